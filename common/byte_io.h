@@ -1,0 +1,96 @@
+// Block-buffered input and output over C streams.
+//
+// The sample loops work directly on the buffers: a reader exposes the bytes it holds, a writer hands out room
+// for a whole block of lines at once, so the loops carry no per-byte I/O branch. Write errors are sticky and
+// surface at the next flush or at close, where the caller checks them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace common {
+
+class BlockReader {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+  // Bytes beyond the data that stay readable, so scanners may look a few bytes past `end()`.
+  static constexpr std::size_t slack = 64;
+
+  BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  ~BlockReader() { close(); }
+
+  void attach(std::FILE* file) { file_ = file; }
+  void close();
+
+  const std::uint8_t* pos() const { return pos_; }
+  const std::uint8_t* end() const { return end_; }
+  std::size_t available() const { return static_cast<std::size_t>(end_ - pos_); }
+  void advance_to(const std::uint8_t* p) { pos_ = p; }
+
+  // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most a block) are
+  // available or the input has ended. Returns the number of bytes available.
+  std::size_t fill(std::size_t wanted);
+  // True once the stream has reported its end or a read error; no byte will come after the buffered ones.
+  bool exhausted() const { return exhausted_; }
+
+  // Reads one byte, refilling as needed; -1 at the end of the input.
+  int get() {
+    if (pos_ == end_ && fill(1) == 0) return -1;
+    return *pos_++;
+  }
+  int peek() {
+    if (pos_ == end_ && fill(1) == 0) return -1;
+    return *pos_;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+  bool exhausted_ = false;
+};
+
+class BlockWriter {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+
+  BlockWriter();
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+  ~BlockWriter() { close(); }
+
+  void attach(std::FILE* file) { file_ = file; }
+
+  // Room for at least `n` bytes (n at most a block), flushing first when the buffer cannot take them.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - next_) < n) flush_buffer();
+    return next_;
+  }
+  // Marks the bytes up to `end` (inside the room just handed out) as written.
+  void commit(char* end) { next_ = end; }
+  void write(const char* data, std::size_t n);
+  void put(char c) { write(&c, 1); }
+
+  // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
+  bool flush();
+  // Flushes and closes the stream; false if that or any earlier write failed. Safe to call twice.
+  bool close();
+  bool failed() const { return failed_; }
+  std::FILE* file() const { return file_; }
+
+ private:
+  void flush_buffer();
+
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  char* next_;
+  char* limit_;
+  bool failed_ = false;
+};
+
+}  // namespace common

@@ -1,0 +1,68 @@
+// The front end both programs start with: the mode, the two file names, their echo and both opens; and the
+// one way every run ends: its texts, the pause, the closing of the streams and the exit code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "byte_io.h"
+#include "console.h"
+
+namespace common {
+
+inline constexpr std::size_t name_capacity = 255;
+
+enum class Mode : std::uint8_t { interactive, arguments };
+
+// What differs between the two programs' front ends.
+struct FrontEndSettings {
+  const char* input_mode;   // for fopen
+  const char* output_mode;  // for fopen
+  std::string_view input_prompt;
+  std::string_view output_prompt;
+};
+
+enum class Start : std::uint8_t {
+  ready,
+  wrong_arguments,
+  input_name_too_long,
+  output_name_too_long,
+  input_open_failed,
+  output_open_failed,
+  same_file,
+};
+
+// Everything a run holds from the front end to its end.
+struct Session {
+  Mode mode = Mode::arguments;
+  char indsn[name_capacity + 1] = {};
+  char otdsn[name_capacity + 1] = {};
+  BlockReader input;
+  BlockWriter output;
+};
+
+// Chooses the mode, takes and checks the names, echoes them and opens both files into `session`.
+Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
+            Session& session);
+
+// How a run ends. The texts go to standard error in order; the first may hold one "%s" for a name.
+struct Ending {
+  enum class Name : std::uint8_t { none, input, output };
+  enum class Order : std::uint8_t { close_then_pause, pause_then_close };
+  enum class Pause : std::uint8_t { always, interactive_only };
+
+  int code;
+  std::array<std::string_view, 5> texts;
+  Name name = Name::none;
+  Order order = Order::pause_then_close;
+  Pause pause = Pause::always;
+};
+
+// Writes the ending's texts, pauses and closes both streams in its order, and returns its code. A successful
+// run whose output cannot be closed cleanly ends as `write_failed` instead.
+int end_run(const Ending& ending, const Ending& write_failed, Console& console, Session& session);
+
+}  // namespace common

@@ -1,0 +1,25 @@
+// The texts that both programs' front ends share. Included only by the programs' text tables and the front
+// end, which are compiled to Shift_JIS.
+#pragma once
+
+#include <string_view>
+
+namespace common::texts {
+
+inline constexpr std::string_view interactive_banner =
+    "対話モードで実行します。処理の最後にEnterキーを押して終了します。\n";
+inline constexpr const char* input_echo = "indsn=[%s]\n";
+inline constexpr const char* output_echo = "otdsn=[%s]\n";
+
+inline constexpr std::string_view two_arguments = "このプログラムの引数は入力ファイルと出力ファイルの2つです。\n";
+inline constexpr std::string_view without_arguments = "        引数を入れない場合は，対話形式になります。\n";
+inline constexpr std::string_view place_arguments = "引数を正しく置いて実行してください。\n";
+inline constexpr std::string_view press_enter_line = "Enterキーを押すと終了します。\n";
+inline constexpr std::string_view press_enter = "Enterキーを押すと終了します。";
+inline constexpr std::string_view press_line_end_key = "改行キーを押すと終了します\n";
+
+inline constexpr std::string_view open_failed = "%sのオープンに失敗しました\n";
+inline constexpr std::string_view same_as_input = "%sは入力ファイルと同じファイルです\n";
+inline constexpr std::string_view write_failed = "%sへの書き込みに失敗しました\n";
+
+}  // namespace common::texts

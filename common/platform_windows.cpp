@@ -1,0 +1,44 @@
+#include <io.h>
+#include <windows.h>
+
+#include "platform.h"
+
+namespace common::platform {
+namespace {
+
+HANDLE handle_of(std::FILE* stream) {
+  int fd = _fileno(stream);
+  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+}  // namespace
+
+bool is_directory(std::FILE* stream) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  HANDLE h = handle_of(stream);
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool same_file(std::FILE* stream, const char* name) {
+  HANDLE open_file = handle_of(stream);
+  if (open_file == INVALID_HANDLE_VALUE) return false;
+  HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  bool same = GetFileInformationByHandle(open_file, &a) != 0 && GetFileInformationByHandle(named, &b) != 0 &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+              a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+void discard_typed_ahead(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0) FlushConsoleInputBuffer(h);
+}
+
+}  // namespace common::platform

@@ -1,0 +1,99 @@
+#include "dremlo.h"
+
+#include <algorithm>
+
+#include "exchange_csv.h"
+#include "texts.h"
+
+namespace dremlo {
+namespace {
+
+using common::BlockWriter;
+using common::Console;
+using common::CsvReader;
+using common::HeaderSet;
+
+Outcome outcome_of(common::Start start) {
+  switch (start) {
+    case common::Start::ready: return Outcome::done;
+    case common::Start::wrong_arguments: return Outcome::wrong_arguments;
+    case common::Start::input_name_too_long: return Outcome::input_name_too_long;
+    case common::Start::output_name_too_long: return Outcome::output_name_too_long;
+    case common::Start::input_open_failed: return Outcome::input_open_failed;
+    case common::Start::output_open_failed: return Outcome::output_open_failed;
+    case common::Start::same_file: return Outcome::same_file;
+  }
+  return Outcome::wrong_arguments;
+}
+
+void show_field(Console& console, const common::FieldInfo& field, std::uint32_t value,
+                const common::CommentText& comment) {
+  const char* display = header_displays[static_cast<std::size_t>(field.field)];
+  if (field.code) {
+    auto c = common::code_chars(value);
+    console.outf(display, c[0], c[1], c[2], c[3], comment.text);
+  } else if (field.width == 2) {
+    console.outf(display, static_cast<int>(static_cast<std::int16_t>(value)), comment.text);
+  } else {
+    console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
+  }
+}
+
+// The 13 header lines, each shown as it is read; false when the input ends before one of their numbers.
+bool load_header(CsvReader& csv, HeaderSet& header, Console& console) {
+  for (const common::FieldInfo& field : common::fields) {
+    std::uint32_t value = 0;
+    common::CommentText comment;
+    if (!common::read_header_line(csv, value, comment)) return false;
+    common::set_field_value(header, field.field, value);
+    show_field(console, field, common::field_value(header, field.field), comment);
+  }
+  return true;
+}
+
+void write_header(const HeaderSet& header, BlockWriter& wav) {
+  common::HeaderBytes bytes = common::serialize_header(header);
+  wav.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// `count` sample lines, each written as two bytes, low byte first.
+Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
+  constexpr std::uint32_t chunk = 1u << 16;
+  std::uint32_t done = 0;
+  while (done < count) {
+    std::uint32_t n = std::min(count - done, chunk);
+    auto* out = reinterpret_cast<std::uint8_t*>(wav.room(2 * std::size_t{n}));
+    std::uint32_t got = csv.read_samples(out, n);
+    wav.commit(reinterpret_cast<char*>(out + 2 * std::size_t{got}));
+    done += got;
+    if (wav.failed()) return Outcome::write_failed;
+    if (got < n) return Outcome::early_end;
+  }
+  return Outcome::done;
+}
+
+Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
+  if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
+    return outcome_of(start);
+  CsvReader csv(session.input);
+  csv.skip_byte_order_mark();
+  HeaderSet header{};
+  if (!load_header(csv, header, console)) return Outcome::early_end;
+  write_header(header, session.output);
+  // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
+  std::uint32_t lines = common::sample_count(header) + (common::has_odd_tail(header) ? 1 : 0);
+  if (Outcome packed = pack_samples(lines, csv, session.output); packed != Outcome::done) return packed;
+  if (!session.output.flush()) return Outcome::write_failed;
+  return Outcome::done;
+}
+
+}  // namespace
+
+int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  Console console(in, out, err);
+  common::Session session;
+  Outcome outcome = convert(args, console, session);
+  return common::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+}
+
+}  // namespace dremlo

@@ -1,0 +1,132 @@
+#include "vastik.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "counter.h"
+#include "exchange_csv.h"
+#include "texts.h"
+
+namespace vastik {
+namespace {
+
+using common::BlockReader;
+using common::BlockWriter;
+using common::Console;
+using common::HeaderSet;
+
+Outcome outcome_of(common::Start start) {
+  switch (start) {
+    case common::Start::ready: return Outcome::done;
+    case common::Start::wrong_arguments: return Outcome::wrong_arguments;
+    case common::Start::input_name_too_long: return Outcome::input_name_too_long;
+    case common::Start::output_name_too_long: return Outcome::output_name_too_long;
+    case common::Start::input_open_failed: return Outcome::input_open_failed;
+    case common::Start::output_open_failed: return Outcome::output_open_failed;
+    case common::Start::same_file: return Outcome::same_file;
+  }
+  return Outcome::wrong_arguments;
+}
+
+// The first 44 bytes; a byte beyond the end of the file reads as 0xFF.
+HeaderSet read_header(BlockReader& wav) {
+  common::HeaderBytes bytes;
+  bytes.fill(0xFF);
+  std::size_t n = std::min(wav.fill(common::header_bytes), common::header_bytes);
+  std::memcpy(bytes.data(), wav.pos(), n);
+  wav.advance_to(wav.pos() + n);
+  return common::parse_header(bytes);
+}
+
+void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
+  console.out(header_title);
+  for (const HeaderRow& row : header_rows) {
+    if (row.blank) {
+      console.out(row.display);
+      continue;
+    }
+    const common::FieldInfo& field = common::fields[static_cast<std::size_t>(row.field)];
+    std::uint32_t value = common::field_value(header, row.field);
+    int number = common::header_line_number(field, value);
+    auto chars = common::code_chars(value);
+    // A 16-bit field shows its unsigned value; a 32-bit field's decimal is signed.
+    console.outf(row.display, static_cast<unsigned>(value), number);
+    if (field.code) console.outf(code_display, chars[0], chars[1], chars[2], chars[3]);
+    char line[256];
+    int n = std::snprintf(line, sizeof line, row.csv_line, number, chars[0], chars[1], chars[2], chars[3]);
+    csv.write(line, static_cast<std::size_t>(n));
+  }
+}
+
+Outcome check_header(const HeaderSet& header) {
+  if (header.riff_header.riff != common::code_riff) return Outcome::not_riff;
+  if (header.riff_header.type != common::code_wave) return Outcome::not_wave;
+  if (header.format_chunk.id != common::code_fmt) return Outcome::not_fmt;
+  if (header.format_chunk.bitswidth != 16) return Outcome::not_16_bit;
+  return Outcome::done;
+}
+
+// One sample line per whole sample of the data, each after its counter on standard error.
+Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
+  constexpr std::uint32_t chunk = 4096;
+  Counter counter;
+  std::uint32_t done = 0;
+  while (done < count) {
+    std::size_t available = wav.fill(2);
+    if (available < 2) {
+      console.err({counter.text(), counter.length()});
+      return available == 0 ? Outcome::early_end_low : Outcome::early_end_high;
+    }
+    std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
+    const std::uint8_t* in = wav.pos();
+    char* line = csv.room(n * 8);
+    char* shown = console.err_room(n * Counter::stride);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      shown = counter.put(shown);
+      line = common::put_sample_line(line, static_cast<std::uint16_t>(in[0] | in[1] << 8));
+      in += 2;
+    }
+    console.err_commit(shown);
+    csv.commit(line);
+    wav.advance_to(in);
+    done += n;
+    if (csv.failed()) return Outcome::write_failed;
+  }
+  return Outcome::done;
+}
+
+// The odd tail: the last data byte as the low byte, the byte after the data (the pad byte) as the high byte.
+Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
+  std::size_t available = wav.fill(2);
+  if (available < 2) return available == 0 ? Outcome::early_end_tail_low : Outcome::early_end_tail_high;
+  const std::uint8_t* in = wav.pos();
+  char* line = csv.room(8);
+  csv.commit(common::put_sample_line(line, static_cast<std::uint16_t>(in[0] | in[1] << 8)));
+  wav.advance_to(in + 2);
+  return Outcome::done;
+}
+
+Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
+  if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
+    return outcome_of(start);
+  HeaderSet header = read_header(session.input);
+  show_and_write_header(header, console, session.output);
+  if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
+  std::uint32_t count = common::sample_count(header);
+  console.errf(counter_head, static_cast<int>(count));
+  if (Outcome dumped = dump_samples(count, session.input, session.output, console); dumped != Outcome::done)
+    return dumped;
+  if (common::has_odd_tail(header)) return dump_tail(session.input, session.output);
+  return Outcome::done;
+}
+
+}  // namespace
+
+int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
+  Console console(in, out, err);
+  common::Session session;
+  Outcome outcome = convert(args, console, session);
+  return common::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+}
+
+}  // namespace vastik
