@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "expected_texts.h"
+#include "fixtures.h"
 #include "process.h"
 #include "support.h"
 
@@ -14,25 +15,6 @@ namespace {
 using namespace testing_support;
 namespace ev = expected::vastik;
 
-// The 13 header lines of a canonical 16-bit file.
-std::string csv_header(long riff_size, int channels, long samplerate, long bytepersec, int blockalign,
-                       long data_size) {
-  auto n = [](long v) { return std::to_string(v); };
-  return n(1179011410) + ",←固定（“RIFF”のunsigned long int変数代入値）\n" + n(riff_size) +
-         ",←dataサイズ+36[byte]\n" + n(1163280727) + ",←固定（“WAVE”のunsigned long int変数代入値）\n" +
-         n(544501094) + ",←固定（“fmt ”のunsigned long int変数代入値）\n" +
-         "16,←次からこのチャンクのバイト数[byte]\n1,←1はリニアPCMであることを示す\n" + n(channels) +
-         ",←チャンネル数　モノラル:1 ステレオ:2\n" + n(samplerate) + ",←サンプルレート[Hz]\n" + n(bytepersec) +
-         ",←１秒間当たりのバイト数[byte/sec]\n" + n(blockalign) +
-         ",←チャンネル数×１サンプル当たりのバイト数[byte]\n16,←1サンプル当たりのビット数[bit]\n" +
-         n(1635017060) + ",←固定（“data”のunsigned long int変数代入値）\n" + n(data_size) +
-         ",←dataサイズ[byte]\n";
-}
-std::string mono_header(long data_size) { return csv_header(36 + data_size, 1, 44100, 88200, 2, data_size); }
-
-// The canonical mono file of three samples: 0, -1104, 32767 (data bytes 00 00 B0 FB FF 7F).
-const std::string mono3 = make_wav({}, sample_bytes({0, -1104, 32767}));
-const std::string mono3_csv = mono_header(6) + "0\n-1104\n32767\n";
 const std::string mono3_display =
     "ヘッダーの内容は以下のとおりです。\n"
     "\tRiffHeader.riff=[46464952]\t[RIFF]\n"
@@ -86,15 +68,6 @@ const std::string empty_csv =
     "65535,←1サンプル当たりのビット数[bit]\n"
     "-1,←固定（“\x01\x01\x01\x01”のunsigned long int変数代入値）\n"
     "-1,←dataサイズ[byte]\n";
-
-// Shift_JIS of a UTF-8 text, "\x01" standing for the byte 0xFF.
-std::string bytes_of(const std::string& utf8) {
-  std::string s = sjis(utf8);
-  for (char& c : s) {
-    if (c == '\x01') c = '\xFF';
-  }
-  return s;
-}
 
 const std::string name255 = std::string(251, 'a') + ".wav";
 const std::string name256 = std::string(252, 'a') + ".wav";

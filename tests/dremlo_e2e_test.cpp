@@ -1,0 +1,202 @@
+// dremlo as a user runs it: the built program in a fresh folder, with arguments and standard input; each case
+// compares the exit status, both output streams and the WAV file byte for byte.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "expected_texts.h"
+#include "fixtures.h"
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+using namespace testing_support;
+namespace ed = expected::dremlo;
+
+const std::string mono3_display =
+    "RiffHeader.riff=[RIFF]\t｜←固定（“RIFF”のunsigned long int変数代入値）\n"
+    "RiffHeader.size=42\t｜←dataサイズ+36[byte]\n"
+    "RiffHeader.type=[WAVE]\t｜←固定（“WAVE”のunsigned long int変数代入値）\n"
+    "FormatChunk.id=[fmt ]\t｜←固定（“fmt ”のunsigned long int変数代入値）\n"
+    "FormatChunk.size=16\t｜←次からこのチャンクのバイト数[byte]\n"
+    "FormatChunk.format=1\t| ←1はリニアPCMであることを示す\n"
+    "FormatChunk.channels=1\t｜←チャンネル数　モノラル:1 ステレオ:2\n"
+    "FormatChunk.samplerate=44100\t｜←サンプルレート[Hz]\n"
+    "FormatChunk.bytepersec=88200\t｜←１秒間当たりのバイト数[byte/sec]\n"
+    "FormatChunk.blockalign=2\t｜←チャンネル数×１サンプル当たりのバイト数[byte]\n"
+    "FormatChunk.bitswidth=16\t｜←1サンプル当たりのビット数[bit]\n"
+    "DataChunk.data=[data]\t｜←固定（“data”のunsigned long int変数代入値）\n"
+    "DataChunk.size=6\t｜←dataサイズ[byte]\n";
+
+// A header of 13 plain lines: the canonical mono values with short comments, DataChunk.size as given.
+std::string plain_header(const std::string& data_size) {
+  return "1179011410,a\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
+         "1635017060,l\n" +
+         data_size + ",m\n";
+}
+// The WAV that plain_header describes, with `data` after it.
+std::string plain_wav(std::int64_t data_size, const std::string& data) {
+  return make_wav({.riff_size = 42, .data_size = data_size}, data);
+}
+// The canonical CSV of three samples with line `line` (1 to 13) replaced.
+std::string edited(int line, const std::string& text) {
+  std::string csv = mono3_csv;
+  std::size_t begin = 0;
+  for (int i = 1; i < line; ++i) begin = csv.find('\n', begin) + 1;
+  std::size_t end = csv.find('\n', begin);
+  return csv.replace(begin, end - begin, text);
+}
+
+const std::string name256 = std::string(252, 'a') + ".csv";
+const std::vector<std::string> in_out = {"in.csv", "out.wav"};
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;  // standard input
+  std::optional<std::string> csv;  // UTF-8 text of in.csv, written in Shift_JIS; absent: no in.csv
+  int code;
+  std::string err;                        // UTF-8
+  std::optional<std::string> out;         // UTF-8; not compared when absent
+  std::vector<std::string> out_has = {};  // UTF-8 lines that standard output must hold
+  std::optional<std::string> wav;         // bytes of out.wav; absent: no out.wav is made
+  bool byte_order_mark = false;           // in.csv starts with EF BB BF
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string ok = expected::press_enter;
+
+const std::vector<Case> cases = {
+    // The main paths.
+    {"arguments_convert_and_pause", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display,
+     {}, mono3},
+    {"interactive_converts", {}, "in.csv\nout.wav\n", mono3_csv, 0,
+     expected::banner + ed::prompt_in + ed::prompt_out + ok, expected::echo("in.csv", "out.wav") + mono3_display, {},
+     mono3},
+    {"no_argument_but_one", {"in.csv"}, "", std::nullopt, 10, expected::wrong_arguments(ed::usage), "", {},
+     std::nullopt},
+    {"first_argument_of_256_bytes", {name256, name256}, "", std::nullopt, 14, ed::in_too_long + expected::press_enter,
+     "", {}, std::nullopt},
+    {"second_argument_of_256_bytes", {"in.csv", name256}, "", mono3_csv, 15,
+     ed::out_too_long + expected::press_enter, "", {}, std::nullopt},
+    {"interactive_output_name_of_256_bytes", {}, "in.csv\n" + name256 + "\n", mono3_csv, 15,
+     expected::banner + ed::prompt_in + ed::prompt_out + ed::out_too_long + expected::press_enter, "", {},
+     std::nullopt},
+    {"input_missing", in_out, "", std::nullopt, 11, expected::open_failed("in.csv"),
+     expected::echo("in.csv", "out.wav"), {}, std::nullopt},
+    {"output_folder_missing", {"in.csv", "no/out.wav"}, "", mono3_csv, 12, expected::open_failed("no/out.wav"),
+     std::nullopt, {}, std::nullopt},
+    {"output_is_the_input", {"in.csv", "in.csv"}, "", mono3_csv, 12, expected::same_file("in.csv"), std::nullopt, {},
+     std::nullopt},
+    // Early ends.
+    {"samples_missing", in_out, "", plain_header("8") + "1\n2\n", 13, ed::early_end, std::nullopt, {},
+     plain_wav(8, sample_bytes({1, 2}))},
+    {"header_cut_after_five_lines", in_out, "", "1179011410,a\n42,b\n1163280727,c\n544501094,d\n16,e\n", 13,
+     ed::early_end,
+     expected::echo("in.csv", "out.wav") +
+         "RiffHeader.riff=[RIFF]\t｜a\nRiffHeader.size=42\t｜b\nRiffHeader.type=[WAVE]\t｜c\n"
+         "FormatChunk.id=[fmt ]\t｜d\nFormatChunk.size=16\t｜e\n",
+     {}, ""},
+    {"empty_input", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, ""},
+    {"huge_count_converts_what_is_there", in_out, "", plain_header("-2") + "1\n2\n3\n", 13, ed::early_end,
+     std::nullopt, {"DataChunk.size=-2\t｜m"}, plain_wav(0xFFFFFFFE, sample_bytes({1, 2, 3}))},
+    {"interactive_early_end_pauses", {}, "in.csv\nout.wav\n", plain_header("4") + "7\n", 13,
+     expected::banner + ed::prompt_in + ed::prompt_out + ed::early_end, std::nullopt, {},
+     plain_wav(4, sample_bytes({7}))},
+    // Sizes.
+    {"no_samples", in_out, "", plain_header("0") + "1\n2\n", 0, ok, std::nullopt, {}, plain_wav(0, "")},
+    {"size_one_reads_one_line", in_out, "", plain_header("1") + "5\n6\n", 0, ok, std::nullopt, {},
+     plain_wav(1, sample_bytes({5}))},
+    {"odd_size_writes_the_pad_byte", in_out, "", plain_header("7") + "1\n2\n3\n-2\n", 0, ok, std::nullopt, {},
+     plain_wav(7, sample_bytes({1, 2, 3, -2}))},
+    {"odd_size_without_its_tail_line", in_out, "", plain_header("7") + "1\n2\n3\n", 13, ed::early_end, std::nullopt,
+     {}, plain_wav(7, sample_bytes({1, 2, 3}))},
+    {"lines_after_the_count_are_not_read", in_out, "", plain_header("4") + "1\n2\n3\nnot a number\n", 0, ok,
+     std::nullopt, {}, plain_wav(4, sample_bytes({1, 2}))},
+    {"last_line_without_line_end", in_out, "", plain_header("4") + "1\n-2", 0, ok, std::nullopt, {},
+     plain_wav(4, sample_bytes({1, -2}))},
+    // Reading rules.
+    {"edited_values_are_taken_as_they_are", in_out, "", edited(6, "1,linear") + "", 0, ok, std::nullopt,
+     {"FormatChunk.format=1\t| linear"}, mono3},
+    {"sixteen_bit_field_keeps_the_low_bits", in_out, "", edited(7, "40000,x"), 0, ok, std::nullopt,
+     {"FormatChunk.channels=-25536\t｜x"}, make_wav({.channels = 40000, .bytepersec = 88200, .blockalign = 2},
+                                                     sample_bytes({0, -1104, 32767}))},
+    {"sizes_that_do_not_fit_are_kept", in_out, "", edited(2, "7,wrong").substr(0) + "", 0, ok, std::nullopt,
+     {"RiffHeader.size=7\t｜wrong"}, make_wav({.riff_size = 7}, sample_bytes({0, -1104, 32767}))},
+    {"line_without_comma_has_empty_comment", in_out, "", edited(5, "16"), 0, ok, std::nullopt,
+     {"FormatChunk.size=16\t｜\n"}, mono3},
+    {"extra_commas_are_dropped", in_out, "", edited(5, "16,a,b,c"), 0, ok, std::nullopt, {"FormatChunk.size=16\t｜a\n"},
+     mono3},
+    {"line_without_number_reads_zero", in_out, "", edited(8, "abc"), 0, ok, std::nullopt,
+     {"FormatChunk.samplerate=0\t｜abc\n"},
+     make_wav({.samplerate = 0, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
+    {"sign_without_digits_is_comment_text", in_out, "", edited(5, "-x"), 0, ok, std::nullopt,
+     {"FormatChunk.size=0\t｜-x\n"}, make_wav({.format_size = 0}, sample_bytes({0, -1104, 32767}))},
+    {"empty_lines_are_passed_over", in_out, "",
+     "\n\n1179011410,a\n\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
+     "1635017060,l\n6,m\n\n0\n\n  -1104\n\n32767\n",
+     0, ok, std::nullopt, {}, mono3},
+    {"cr_lf_line_ends", in_out, "", [] {
+       std::string s;
+       for (char c : mono3_csv) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+       return s;
+     }(),
+     0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3},
+    {"byte_order_mark_is_skipped", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display,
+     {}, mono3, true},
+    {"sample_values_wrap_to_16_bits", in_out, "", plain_header("10") + "65535\n-1\n65536\n-32769\n123,456\n", 0, ok,
+     std::nullopt, {}, plain_wav(10, sample_bytes({-1, -1, 0, 32767, 123}))},
+    {"numbers_past_32_bits_wrap", in_out, "", edited(8, "4294967297,x") + "", 0, ok, std::nullopt,
+     {"FormatChunk.samplerate=1\t｜x"}, make_wav({.samplerate = 1, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
+    {"twenty_digits", in_out, "", plain_header("2") + "99999999999999999999\n", 0, ok, std::nullopt, {},
+     plain_wav(2, sample_bytes({static_cast<int>(1661992959u & 0xFFFF)}))},
+    {"sample_line_without_number_is_zero", in_out, "", plain_header("4") + "x1\n2\n", 0, ok, std::nullopt, {},
+     plain_wav(4, sample_bytes({0, 2}))},
+    {"long_comment_keeps_255_bytes", in_out, "", edited(5, "16," + std::string(300, 'c')), 0, ok, std::nullopt,
+     {"FormatChunk.size=16\t｜" + std::string(255, 'c') + "\n"}, mono3},
+};
+
+class DremloRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DremloRun, BehavesAsAUserSeesIt) {
+  const Case& c = GetParam();
+  ScratchFolder folder;
+  std::string csv_bytes;
+  if (c.csv) {
+    csv_bytes = (c.byte_order_mark ? "\xEF\xBB\xBF" : "") + sjis(*c.csv);
+    write_file(folder / "in.csv", csv_bytes);
+  }
+  ProgramRun run = run_program(dremlo_path(), c.args, c.input, folder.path());
+  EXPECT_EQ(run.code, c.code);
+  EXPECT_EQ(run.err, text_form(sjis(c.err)));
+  if (c.out) {
+    EXPECT_EQ(run.out, text_form(sjis(*c.out)));
+  }
+  for (const std::string& line : c.out_has) {
+    EXPECT_NE(run.out.find(text_form(sjis(line))), std::string::npos) << line;
+  }
+  if (c.csv) {
+    EXPECT_EQ(read_file(folder / "in.csv"), csv_bytes) << "in.csv changed";
+  }
+  if (c.wav) {
+    EXPECT_EQ(read_file(folder / "out.wav"), *c.wav);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.wav"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST(DremloRun, FullDiskIsReportedBeforeTheSuccessPrompt) {
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(mono3_csv));
+  ProgramRun run = run_program(dremlo_path(), {"in.csv", "/dev/full"}, "", folder.path());
+  EXPECT_EQ(run.code, 20);
+  EXPECT_EQ(run.err, text_form(sjis(expected::write_failed("/dev/full"))));
+}
+
+}  // namespace
