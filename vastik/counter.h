@@ -19,13 +19,14 @@ class Counter {
   // Writes the current number at `out` and moves to the next one. `stride` bytes must be writable there.
   char* put(char* out) {
     std::memcpy(out, text_, stride);
+    char* end = out + length_;
     char& last = text_[length_ - 2];
     if (last != '9') {
       ++last;
     } else {
       carry();
     }
-    return out + length_;
+    return end;
   }
 
  private:

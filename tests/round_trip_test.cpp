@@ -1,0 +1,81 @@
+// vastik followed by dremlo gives back a canonical WAV file byte for byte: even and odd sizes (with the pad
+// byte after odd data), mono and stereo, files made by another tool, and a seeded set of random files.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixtures.h"
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Converts `wav` to CSV and back; returns the WAV that dremlo wrote.
+std::string round_trip(const std::string& wav) {
+  ScratchFolder folder;
+  write_file(folder / "in.wav", wav);
+  ProgramRun there = run_program(vastik_path(), {"in.wav", "mid.csv"}, "", folder.path());
+  EXPECT_EQ(there.code, 0);
+  ProgramRun back = run_program(dremlo_path(), {"mid.csv", "out.wav"}, "\n", folder.path());
+  EXPECT_EQ(back.code, 0);
+  return read_file(folder / "out.wav");
+}
+
+// A canonical file of `data` bytes; an odd size is followed by its pad byte.
+std::string canonical(std::uint16_t channels, std::uint32_t rate, const std::string& data, char pad = '\0') {
+  std::string wav = make_wav({.riff_size = static_cast<std::int64_t>(36 + data.size() + data.size() % 2),
+                              .channels = channels,
+                              .samplerate = rate},
+                             data);
+  if (data.size() % 2 != 0) wav += pad;
+  return wav;
+}
+
+TEST(RoundTrip, ComesBackByteForByte) {
+  struct Row {
+    const char* what;
+    std::string wav;
+  } rows[] = {
+      {"mono, no data", canonical(1, 44100, "")},
+      {"mono, one sample", canonical(1, 44100, sample_bytes({-32768}))},
+      {"stereo, extremes", canonical(2, 48000, sample_bytes({-32768, 32767, -1, 0, 1, 255, 256, -256}))},
+      {"one byte of data and its pad byte", canonical(1, 8000, "\x7F", '\x00')},
+      {"odd size with a pad byte that is not zero", canonical(1, 8000, sample_bytes({1, 2, 3}) + "\x80", '\xFE')},
+  };
+  for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.wav) << row.what;
+}
+
+TEST(RoundTrip, FilesMadeBySox) {
+  for (const char* name : {"sox_mono16.wav", "sox_stereo16.wav"}) {
+    std::string wav = read_file(std::filesystem::path(WAVCSV_FIXTURES) / name);
+    ASSERT_GT(wav.size(), 44u) << name;
+    EXPECT_EQ(round_trip(wav), wav) << name;
+  }
+}
+
+TEST(RoundTrip, SeededRandomFiles) {
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 12; ++i) {
+    std::uniform_int_distribution<std::size_t> length(0, i == 0 ? 700000 : 3000);  // the first crosses blocks
+    std::string data(length(random), '\0');
+    for (char& c : data) c = static_cast<char>(random());
+    std::uint16_t channels = static_cast<std::uint16_t>(1 + random() % 2);
+    std::string wav = canonical(channels, 8000 + static_cast<std::uint32_t>(random() % 40000), data,
+                                static_cast<char>(random()));
+    EXPECT_EQ(round_trip(wav), wav) << "file " << i << " of " << data.size() << " data bytes";
+  }
+}
+
+TEST(RoundTrip, EightBitFileFromSoxIsRefusedAfterItsHeaderLines) {
+  ScratchFolder folder;
+  std::filesystem::copy_file(std::filesystem::path(WAVCSV_FIXTURES) / "sox_mono8_odd.wav", folder / "in.wav");
+  ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, "", folder.path());
+  EXPECT_EQ(run.code, 17);
+  std::string csv = read_file(folder / "out.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 13);
+  EXPECT_NE(csv.find(text_form(sjis("8,←1サンプル当たりのビット数[bit]\n"))), std::string::npos);
+}
+
+}  // namespace
