@@ -6,25 +6,25 @@
 namespace common {
 namespace {
 
+// Built by the compiler; kept cheap to evaluate (about 40 steps a line).
 constexpr SampleLines make_sample_lines() {
   SampleLines lines{};
   for (unsigned s = 0; s < 65536; ++s) {
-    int v = s < 32768 ? static_cast<int>(s) : static_cast<int>(s) - 65536;
-    char text[8] = {};
+    bool negative = s >= 32768;
+    unsigned magnitude = negative ? 65536 - s : s;
+    std::uint64_t text = 0;  // the first character in the lowest byte
     unsigned n = 0;
-    unsigned magnitude = v < 0 ? static_cast<unsigned>(-v) : static_cast<unsigned>(v);
-    char digits[5] = {};
-    unsigned d = 0;
     do {
-      digits[d++] = static_cast<char>('0' + magnitude % 10);
+      text = text << 8 | ('0' + magnitude % 10);
       magnitude /= 10;
+      ++n;
     } while (magnitude != 0);
-    if (v < 0) text[n++] = '-';
-    while (d > 0) text[n++] = digits[--d];
-    text[n++] = '\n';
-    std::uint64_t e = std::uint64_t{n} << 56;
-    for (unsigned i = 0; i < n; ++i) e |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-    lines.entry[s] = e;
+    if (negative) {
+      text = text << 8 | '-';
+      ++n;
+    }
+    text |= std::uint64_t{'\n'} << (8 * n++);
+    lines.entry[s] = text | std::uint64_t{n} << 56;
   }
   return lines;
 }
