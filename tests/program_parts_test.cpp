@@ -80,6 +80,19 @@ std::string ending_text(const common::Ending& ending, common::Mode mode) {
   return result;
 }
 
+// Walks every outcome of a program, in the order of its enum, against the table of what the user sees.
+template <typename Outcome, std::size_t N>
+void expect_endings(const Expected (&table)[N], const common::Ending& (*ending)(Outcome),
+                    std::initializer_list<common::Mode> modes) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (common::Mode mode : modes) {
+      EXPECT_EQ(ending_text(ending(static_cast<Outcome>(i)), mode),
+                std::to_string(table[i].code) + ":" + sjis(table[i].err))
+          << "outcome " << i;
+    }
+  }
+}
+
 TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
   namespace e = expected;
   const Expected table[] = {
@@ -101,12 +114,7 @@ TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
       {20, e::write_failed("out.x")},
   };
   static_assert(std::size(table) == vastik::outcome_count);
-  for (std::size_t i = 0; i < vastik::outcome_count; ++i) {
-    const common::Ending& ending = vastik::ending(static_cast<vastik::Outcome>(i));
-    EXPECT_EQ(ending_text(ending, common::Mode::interactive),
-              std::to_string(table[i].code) + ":" + sjis(table[i].err))
-        << "outcome " << i;
-  }
+  expect_endings(table, vastik::ending, {common::Mode::interactive});
   // Argument mode: a successful run ends without a word and without waiting.
   EXPECT_EQ(ending_text(vastik::ending(vastik::Outcome::done), common::Mode::arguments), "0:");
 }
@@ -125,13 +133,7 @@ TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
       {20, e::write_failed("out.x")},
   };
   static_assert(std::size(table) == dremlo::outcome_count);
-  for (std::size_t i = 0; i < dremlo::outcome_count; ++i) {
-    const common::Ending& ending = dremlo::ending(static_cast<dremlo::Outcome>(i));
-    for (common::Mode mode : {common::Mode::interactive, common::Mode::arguments}) {
-      EXPECT_EQ(ending_text(ending, mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
-          << "outcome " << i;
-    }
-  }
+  expect_endings(table, dremlo::ending, {common::Mode::interactive, common::Mode::arguments});
 }
 
 }  // namespace
