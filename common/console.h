@@ -12,6 +12,12 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__GNUC__)
+#define WAVCSV_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#else
+#define WAVCSV_PRINTF(format_index, first_arg)
+#endif
+
 namespace common {
 
 class Console {
@@ -26,8 +32,8 @@ class Console {
   void out(std::string_view text) { write(standard_output_, text); }
   void err(std::string_view text) { write(standard_error_, text); }
   // printf-style texts; the bytes are written as formatted, zero bytes from %c included.
-  void outf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void errf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void outf(const char* format, ...) WAVCSV_PRINTF(2, 3);
+  void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
 
   // Room for `n` more bytes of standard error (n at most a block), for the sample counter.
   char* err_room(std::size_t n);
@@ -46,7 +52,7 @@ class Console {
     char* limit;
   };
   void write(Stream& stream, std::string_view text);
-  void writef(Stream& stream, const char* format, std::va_list args) __attribute__((format(printf, 3, 0)));
+  void writef(Stream& stream, const char* format, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
   static void drain(Stream& stream);
 
