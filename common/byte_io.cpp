@@ -5,7 +5,7 @@
 namespace common {
 
 BlockReader::BlockReader()
-    : buffer_(new std::uint8_t[block_size + slack]()), pos_(buffer_.get()), end_(buffer_.get()) {}
+    : buffer_(new std::uint8_t[block_size + slack]), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 void BlockReader::close() {
   if (file_ != nullptr) std::fclose(file_);

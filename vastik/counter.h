@@ -2,53 +2,76 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace vastik {
 
 class Counter {
  public:
-  // Bytes that one put() may touch; it advances by length() only.
+  // Bytes that one put() may touch; it advances by the length of the text only.
   static constexpr std::size_t stride = 16;
+  // Below this number the text is seven columns and a CR: one 64-bit word (see word()).
+  static constexpr std::uint32_t first_long = 10000000;
 
-  Counter() { std::memcpy(text_, "      1\r", 8); }
-
-  const char* text() const { return text_; }
-  std::size_t length() const { return length_; }
-
-  // Writes the current number at `out` and moves to the next one. `stride` bytes must be writable there.
+  // Writes the current number at `out` and moves to the next one; `stride` bytes must be writable there.
   char* put(char* out) {
     std::memcpy(out, text_, stride);
     char* end = out + length_;
-    char& last = text_[length_ - 2];
-    if (last != '9') {
-      ++last;
-    } else {
-      carry();
-    }
+    count_up(text_, length_);
     return end;
   }
 
- private:
-  void carry() {
-    std::size_t i = length_ - 2;
-    for (;;) {
-      if (text_[i] == '9') {
-        text_[i] = '0';
-        if (i == 0) break;
-        --i;
-        continue;
-      }
-      text_[i] = text_[i] == ' ' ? '1' : static_cast<char>(text_[i] + 1);
-      return;
-    }
-    // Every column was a 9: the number grows by a digit.
-    std::memmove(text_ + 1, text_, length_);
-    text_[0] = '1';
-    ++length_;
+  // The text of the current number.
+  std::size_t copy_to(char (&out)[stride]) const {
+    std::memcpy(out, text_, stride);
+    return length_;
   }
 
-  char text_[stride + 1] = {};
+  // The text as one word while the number is below first_long; storing the word writes the text.
+  std::uint64_t word() const {
+    std::uint64_t w;
+    std::memcpy(&w, text_, 8);
+    return w;
+  }
+  void set_word(std::uint64_t w) { std::memcpy(text_, &w, 8); }
+  unsigned last_digit() const { return static_cast<unsigned>(text_[length_ - 2] - '0'); }
+  // Adding this to the word raises its last digit by one, whatever the byte order of the machine.
+  static std::uint64_t last_digit_step() {
+    char step[8] = {0, 0, 0, 0, 0, 0, 1, 0};
+    std::uint64_t w;
+    std::memcpy(&w, step, 8);
+    return w;
+  }
+  // The word of the next number after one that ends in 9.
+  static std::uint64_t carried(std::uint64_t w) {
+    char text[stride + 1] = {};
+    std::memcpy(text, &w, 8);
+    std::size_t length = 8;
+    count_up(text, length);
+    std::memcpy(&w, text, 8);
+    return w;
+  }
+
+ private:
+  static void count_up(char* text, std::size_t& length) {
+    std::size_t i = length - 2;
+    for (;;) {
+      if (text[i] != '9') {
+        text[i] = text[i] == ' ' ? '1' : static_cast<char>(text[i] + 1);
+        return;
+      }
+      text[i] = '0';
+      if (i == 0) break;
+      --i;
+    }
+    // Every column was a 9: the number grows by a digit.
+    std::memmove(text + 1, text, length);
+    text[0] = '1';
+    ++length;
+  }
+
+  char text_[stride + 1] = {' ', ' ', ' ', ' ', ' ', ' ', '1', '\r'};
   std::size_t length_ = 8;
 };
 

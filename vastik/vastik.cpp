@@ -1,6 +1,7 @@
 #include "vastik.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "counter.h"
@@ -66,6 +67,39 @@ Outcome check_header(const HeaderSet& header) {
   return Outcome::done;
 }
 
+std::uint16_t load_le16(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  }
+}
+
+// `n` counters and sample lines while the counter's text is one word, which stays in a register.
+void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
+  std::uint64_t word = counter.word();
+  unsigned digit = counter.last_digit();
+  const std::uint64_t step = Counter::last_digit_step();
+  char* l = line;
+  char* s = shown;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    std::memcpy(s, &word, 8);
+    s += 8;
+    if (++digit != 10) {
+      word += step;
+    } else {
+      word = Counter::carried(word);
+      digit = 0;
+    }
+    l = common::put_sample_line(l, load_le16(in + 2 * k));
+  }
+  counter.set_word(word);
+  line = l;
+  shown = s;
+}
+
 // One sample line per whole sample of the data, each after its counter on standard error.
 Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
   constexpr std::uint32_t chunk = 4096;
@@ -74,18 +108,23 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
   while (done < count) {
     std::size_t available = wav.fill(2);
     if (available < 2) {
-      console.err({counter.text(), counter.length()});
+      char text[Counter::stride];
+      console.err({text, counter.copy_to(text)});
       return available == 0 ? Outcome::early_end_low : Outcome::early_end_high;
     }
     std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(n * 8);
     char* shown = console.err_room(n * Counter::stride);
-    for (std::uint32_t k = 0; k < n; ++k) {
-      shown = counter.put(shown);
-      line = common::put_sample_line(line, static_cast<std::uint16_t>(in[0] | in[1] << 8));
-      in += 2;
+    if (done + n < Counter::first_long) {
+      dump_block_short(counter, in, n, line, shown);
+    } else {
+      for (std::uint32_t k = 0; k < n; ++k) {
+        shown = counter.put(shown);
+        line = common::put_sample_line(line, load_le16(in + 2 * k));
+      }
     }
+    in += 2 * std::size_t{n};
     console.err_commit(shown);
     csv.commit(line);
     wav.advance_to(in);
@@ -101,7 +140,7 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
   if (available < 2) return available == 0 ? Outcome::early_end_tail_low : Outcome::early_end_tail_high;
   const std::uint8_t* in = wav.pos();
   char* line = csv.room(8);
-  csv.commit(common::put_sample_line(line, static_cast<std::uint16_t>(in[0] | in[1] << 8)));
+  csv.commit(common::put_sample_line(line, load_le16(in)));
   wav.advance_to(in + 2);
   return Outcome::done;
 }
