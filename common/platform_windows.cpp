@@ -1,14 +1,25 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
 #include <windows.h>
+
+#include <cstdint>
 
 #include "platform.h"
 
 namespace common::platform {
 namespace {
 
+// The Windows handle under a C stream; INVALID_HANDLE_VALUE when there is none (-2 is the C runtime's mark of
+// a standard stream that has no console or file behind it).
 HANDLE handle_of(std::FILE* stream) {
   int fd = _fileno(stream);
-  return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  std::intptr_t h = fd < 0 ? -1 : _get_osfhandle(fd);
+  return h == -1 || h == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
 }
 
 }  // namespace
@@ -20,6 +31,8 @@ bool is_directory(std::FILE* stream) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The same file has the same volume serial number and file index, whatever name or link leads to it. The name
+// is in the active code page, as fopen takes it.
 bool same_file(std::FILE* stream, const char* name) {
   HANDLE open_file = handle_of(stream);
   if (open_file == INVALID_HANDLE_VALUE) return false;
@@ -35,6 +48,7 @@ bool same_file(std::FILE* stream, const char* name) {
   return same;
 }
 
+// Only a console has typed-ahead input to drop; a pipe or file keeps every byte for the next read.
 void discard_typed_ahead(std::FILE* stream) {
   HANDLE h = handle_of(stream);
   DWORD mode = 0;
