@@ -1,5 +1,6 @@
 #include "exchange_csv.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -118,60 +119,91 @@ bool CsvReader::read_sample_line(std::uint16_t& sample) {
   return true;
 }
 
-std::uint32_t CsvReader::read_samples(std::uint8_t* out, std::uint32_t count) {
-  // Fast path for the common line, an optional minus, one to seven digits and a line end, while the buffer
-  // holds enough bytes to look at all of it without a bound check. Anything else goes the general way.
-  constexpr std::size_t margin = 32;
+namespace {
+
+std::uint64_t load_le64(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+void store_le16(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    auto s = static_cast<std::uint16_t>(v);
+    std::memcpy(p, &s, 2);
+  } else {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+  }
+}
+
+// The fast path takes the common sample line: an optional minus, one to seven digits and a line end, at most
+// nine bytes. It looks at eight bytes at once: the digits are found and added up without a loop.
+constexpr std::size_t longest_fast_line = 9;
+
+// Reads up to `n` such lines from `p`, which has `longest_fast_line` * n + 8 bytes after it. Stops before the
+// first line that is not of that form. Returns the number of lines read; `p` moves past them.
+// x << (64 - 8 * digits), times 2561 (256 * 10 + 1: each pair of digits becomes one number), in one product.
+constexpr std::array<std::uint64_t, 8> first_multiplier = {
+    0, 2561ull << 56, 2561ull << 48, 2561ull << 40, 2561ull << 32, 2561ull << 24, 2561ull << 16, 2561ull << 8};
+
+std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
   constexpr std::uint64_t zeros = 0x3030303030303030;
-  constexpr std::uint64_t above_nine = 0x7676767676767676;
+  constexpr std::uint64_t above_nine = 0x4646464646464646;  // a byte above '9' gets its high bit from this
   constexpr std::uint64_t high_bits = 0x8080808080808080;
-  enum class Stop { refill, general, skipped };
+  constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;
+  const std::uint8_t* q = p;
+  std::uint8_t* const first = out;
+  std::uint8_t* const last = out + 2 * std::size_t{n};
+  for (; out != last; out += 2) {
+    std::uint64_t negative = *q == '-';
+    const std::uint8_t* digits_at = q + negative;
+    std::uint64_t w = load_le64(digits_at);
+    std::uint64_t x = w - zeros;
+    // A byte that is not a digit has its high bit set in x (below '0') or in w + 0x46 (above '9'). Bytes
+    // after the first such byte may be anything; only the first counts.
+    std::uint64_t marks = x | (w + above_nine);
+    if ((marks & 0x80) != 0) break;  // no digit
+    // The eighth byte is taken as a mark, so eight digits and more leave the line end unfound below.
+    auto mark_bit = static_cast<unsigned>(std::countr_zero((marks & high_bits) | eighth_byte));
+    std::size_t digits = mark_bit >> 3;
+    if (digits_at[digits] != '\n') break;
+    // The digits, most significant first, go to the top bytes (the shift is folded into the first
+    // multiplier), then pairs, fours and all of them are added up. Only the low 16 bits of the sum are kept,
+    // so the last step needs no mask.
+    std::uint64_t v = (x * first_multiplier[digits]) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    std::uint64_t value = (v * 42949672960001) >> 32;
+    value = (value ^ (0 - negative)) + negative;
+    store_le16(out, static_cast<std::uint32_t>(value));
+    q = digits_at + digits + 1;
+  }
+  p = q;
+  return static_cast<std::uint32_t>((out - first) / 2);
+}
+
+}  // namespace
+
+std::uint32_t CsvReader::read_samples(std::uint8_t* out, std::uint32_t count) {
+  constexpr std::size_t margin = 8;
   std::uint32_t done = 0;
   while (done < count) {
-    if (in_.fill(margin) >= margin) {
+    std::size_t available = in_.fill(longest_fast_line + margin);
+    if (available >= longest_fast_line + margin) {
+      std::size_t fit = (available - margin) / longest_fast_line;
+      auto n = static_cast<std::uint32_t>(std::min<std::size_t>(fit, count - done));
       const std::uint8_t* p = in_.pos();
-      const std::uint8_t* const limit = in_.end() - margin;
-      Stop stop = Stop::refill;
-      for (; p <= limit && done < count; ++done, out += 2) {
-        bool negative = *p == '-';
-        const std::uint8_t* q = p + negative;
-        std::uint64_t w = 0;
-        for (unsigned i = 0; i < 8; ++i) w |= std::uint64_t{q[i]} << (8 * i);
-        std::uint64_t x = w - zeros;
-        std::uint64_t non_digit = (x | (x + above_nine)) & high_bits;
-        if ((non_digit & 0x80) != 0 || non_digit == 0) {  // no digit after the sign, or eight and more
-          stop = Stop::general;
-          break;
-        }
-        unsigned digits = static_cast<unsigned>(std::countr_zero(non_digit)) >> 3;
-        // The digits, most significant first, move to the top bytes; three multiplications add them up.
-        std::uint64_t v = x << (64 - 8 * digits);
-        v = (v * 2561) >> 8;
-        v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-        v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
-        auto value = static_cast<std::uint32_t>(v);
-        if (negative) value = 0u - value;
-        out[0] = static_cast<std::uint8_t>(value);
-        out[1] = static_cast<std::uint8_t>(value >> 8);
-        q += digits;
-        if (*q != '\n') {
-          in_.advance_to(q);
-          skip_line();
-          stop = Stop::skipped;
-          ++done;
-          out += 2;
-          break;
-        }
-        p = q + 1;
-      }
-      if (stop == Stop::skipped) continue;
+      std::uint32_t got = read_fast_lines(p, out, n);
       in_.advance_to(p);
-      if (stop == Stop::refill) continue;
+      done += got;
+      out += 2 * std::size_t{got};
+      if (got == n) continue;
     }
+    // A line of another form, or the last bytes of the input: the general way.
     std::uint16_t sample = 0;
     if (!read_sample_line(sample)) break;
-    out[0] = static_cast<std::uint8_t>(sample);
-    out[1] = static_cast<std::uint8_t>(sample >> 8);
+    store_le16(out, sample);
     out += 2;
     ++done;
   }
