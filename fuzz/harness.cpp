@@ -1,0 +1,488 @@
+#include "harness.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "dremlo.h"
+#include "vastik.h"
+
+namespace wavcsv_fuzz {
+namespace {
+
+// Where the readers refill their block for the first time (BlockReader::block_size).
+constexpr std::size_t first_refill = std::size_t{1} << 20;
+
+// --- files and runs ------------------------------------------------------------------------------------------
+
+// One scratch folder per process, on a memory file system where there is one; removed at exit.
+class Workspace {
+ public:
+  Workspace() {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/wavcsv-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    dir_ = pattern;
+  }
+  ~Workspace() {
+    for (const char* name : {"/in", "/out"}) std::remove((dir_ + name).c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+    std::perror(path.c_str());
+    std::abort();
+  }
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes.clear();
+  char block[1 << 16];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
+  std::fclose(f);
+  return true;
+}
+
+struct Captured {
+  int code = -1;
+  std::string out;
+  std::string err;
+  bool has_file = false;
+  std::string file;  // the output file
+};
+
+using Program = int (*)(std::span<const char* const>, std::FILE*, std::FILE*, std::FILE*);
+
+Captured run_over(Program program, const char* name, const std::string& file) {
+  std::string in_path = workspace().path("in");
+  std::string out_path = workspace().path("out");
+  write_file(in_path, file);
+  std::remove(out_path.c_str());
+
+  char* out_data = nullptr;
+  char* err_data = nullptr;
+  std::size_t out_size = 0;
+  std::size_t err_size = 0;
+  static char enter[] = "\n";
+  std::FILE* in = fmemopen(enter, 1, "r");
+  std::FILE* out = open_memstream(&out_data, &out_size);
+  std::FILE* err = open_memstream(&err_data, &err_size);
+  if (in == nullptr || out == nullptr || err == nullptr) {
+    std::perror("memory streams");
+    std::abort();
+  }
+  const std::array<const char*, 3> args = {name, in_path.c_str(), out_path.c_str()};
+  Captured c;
+  c.code = program(args, in, out, err);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  c.out.assign(out_data, out_size);
+  c.err.assign(err_data, err_size);
+  std::free(out_data);
+  std::free(err_data);
+  c.has_file = read_file(out_path, c.file);
+  return c;
+}
+
+// --- reporting -----------------------------------------------------------------------------------------------
+
+std::string byte_text(const std::string& s, std::size_t at) {
+  if (at >= s.size()) return "the end";
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(s[at]));
+  return text;
+}
+
+// "" when equal, else where the two first differ.
+std::string difference(const char* what, const std::string& expected, const std::string& actual) {
+  if (expected == actual) return "";
+  auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  auto at = static_cast<std::size_t>(mismatch.first - expected.begin());
+  std::ostringstream s;
+  s << what << ": expected " << expected.size() << " bytes, got " << actual.size() << "; first difference at byte "
+    << at << " (expected " << byte_text(expected, at) << ", got " << byte_text(actual, at) << ")";
+  return s.str();
+}
+
+std::string code_difference(int expected, int actual) {
+  if (expected == actual) return "";
+  return "exit code: expected " + std::to_string(expected) + ", got " + std::to_string(actual);
+}
+
+std::string code_outside(int code, std::initializer_list<int> table) {
+  if (std::find(table.begin(), table.end(), code) != table.end()) return "";
+  return "exit code " + std::to_string(code) + " is not one the program has";
+}
+
+// --- the WAV header, read independently of the programs ------------------------------------------------------
+
+struct FieldPlace {
+  unsigned offset;
+  unsigned width;
+  bool code;
+};
+constexpr std::array<FieldPlace, 13> places = {{{0, 4, true},
+                                                {4, 4, false},
+                                                {8, 4, true},
+                                                {12, 4, true},
+                                                {16, 4, false},
+                                                {20, 2, false},
+                                                {22, 2, false},
+                                                {24, 4, false},
+                                                {28, 4, false},
+                                                {32, 2, false},
+                                                {34, 2, false},
+                                                {36, 4, true},
+                                                {40, 4, false}}};
+constexpr unsigned riff_field = 0, type_field = 2, fmt_field = 3, bits_field = 10, size_field = 12;
+
+using Header = std::array<std::uint32_t, 13>;
+
+Header header_of(const std::array<std::uint8_t, 44>& bytes) {
+  Header h{};
+  for (unsigned f = 0; f < 13; ++f) {
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < places[f].width; ++i) v |= std::uint32_t{bytes[places[f].offset + i]} << (8 * i);
+    h[f] = v;
+  }
+  return h;
+}
+
+std::string le_bytes(const Header& h) {
+  std::string out(44, '\0');
+  for (unsigned f = 0; f < 13; ++f)
+    for (unsigned i = 0; i < places[f].width; ++i)
+      out[places[f].offset + i] = static_cast<char>((h[f] >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::uint32_t code_of(const char (&text)[5]) {
+  return std::uint32_t{static_cast<unsigned char>(text[0])} | std::uint32_t{static_cast<unsigned char>(text[1])} << 8 |
+         std::uint32_t{static_cast<unsigned char>(text[2])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(text[3])} << 24;
+}
+
+// The number of a header line: a 32-bit field signed, a 16-bit field unsigned.
+std::string header_number(unsigned f, std::uint32_t v) {
+  long long n = places[f].width == 4 ? static_cast<long long>(static_cast<std::int32_t>(v)) : (v & 0xFFFF);
+  return std::to_string(n);
+}
+
+// The line of a sample from its two bytes.
+const std::string& sample_line(unsigned low, unsigned high) {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> all(65536);
+    for (unsigned u = 0; u < 65536; ++u) all[u] = std::to_string(static_cast<std::int16_t>(u)) + "\n";
+    return all;
+  }();
+  return lines[(low | high << 8) & 0xFFFF];
+}
+
+// The counter of sample n: "%7d\r".
+void append_counter(std::string& out, std::uint64_t n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  auto length = static_cast<std::size_t>(end - digits);
+  if (length < 7) out.append(7 - length, ' ');
+  out.append(digits, length);
+  out.push_back('\r');
+}
+
+// --- vastik --------------------------------------------------------------------------------------------------
+
+// The comment of each CSV header line, as text before and after the four characters of a code (the texts
+// themselves are the program's own; what is checked is that only the number and the code characters change).
+struct CommentShape {
+  std::array<std::string, 13> before;
+  std::array<std::string, 13> after;
+  std::string problem;
+};
+
+CommentShape learn_comment_shape() {
+  CommentShape shape;
+  Header h = {code_of("RIFF"), 36, code_of("WAVE"), code_of("fmt "), 16, 1, 1, 44100, 88200, 2, 16,
+              code_of("data"), 0};
+  Captured run = run_over(vastik::run, "vastik", le_bytes(h));
+  if (run.code != 0) {
+    shape.problem = "the canonical empty WAV file does not convert: code " + std::to_string(run.code);
+    return shape;
+  }
+  std::size_t at = 0;
+  for (unsigned f = 0; f < 13; ++f) {
+    std::size_t end = run.file.find('\n', at);
+    std::string prefix = header_number(f, h[f]) + ",";
+    if (end == std::string::npos || run.file.compare(at, prefix.size(), prefix) != 0) {
+      shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not start with " + prefix;
+      return shape;
+    }
+    std::string comment = run.file.substr(at + prefix.size(), end + 1 - at - prefix.size());
+    if (places[f].code) {
+      std::string chars = le_bytes(h).substr(places[f].offset, 4);
+      std::size_t c = comment.find(chars);
+      if (c == std::string::npos) {
+        shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not show its code";
+        return shape;
+      }
+      shape.before[f] = comment.substr(0, c);
+      shape.after[f] = comment.substr(c + 4);
+    } else {
+      shape.before[f] = comment;
+    }
+    at = end + 1;
+  }
+  if (at != run.file.size()) shape.problem = "canonical CSV has more than its 13 header lines";
+  return shape;
+}
+
+const CommentShape& comment_shape() {
+  static const CommentShape shape = learn_comment_shape();
+  return shape;
+}
+
+struct VastikExpected {
+  int code = 0;
+  std::string csv;
+  std::string err_start;  // standard error starts with the counter's text
+  bool err_exact = false;
+  int early_end = 0;  // the number in the early-end message
+};
+
+VastikExpected vastik_reference(const std::string& file, const CommentShape& shape) {
+  VastikExpected e;
+  std::array<std::uint8_t, 44> bytes;
+  for (std::size_t i = 0; i < 44; ++i) bytes[i] = i < file.size() ? static_cast<std::uint8_t>(file[i]) : 0xFF;
+  Header h = header_of(bytes);
+  for (unsigned f = 0; f < 13; ++f) {
+    e.csv += header_number(f, h[f]) + "," + shape.before[f];
+    if (places[f].code) e.csv.append(reinterpret_cast<const char*>(bytes.data()) + places[f].offset, 4);
+    e.csv += shape.after[f];
+  }
+  if (h[riff_field] != code_of("RIFF")) e.code = 14;
+  else if (h[type_field] != code_of("WAVE")) e.code = 15;
+  else if (h[fmt_field] != code_of("fmt ")) e.code = 16;
+  else if ((h[bits_field] & 0xFFFF) != 16) e.code = 17;
+  if (e.code != 0) return e;
+
+  const std::uint64_t count = h[size_field] / 2;
+  const std::uint64_t data = file.size() > 44 ? file.size() - 44 : 0;
+  const std::uint64_t present = std::min(count, data / 2);
+  auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[44 + k]); };
+  e.err_start = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
+  e.csv.reserve(e.csv.size() + 7 * present + 8);
+  e.err_start.reserve(e.err_start.size() + 11 * (present + 1));
+  for (std::uint64_t k = 0; k < present; ++k) {
+    e.csv += sample_line(byte(2 * k), byte(2 * k + 1));
+    append_counter(e.err_start, k + 1);
+  }
+  if (present < count) {
+    e.code = 13;
+    append_counter(e.err_start, present + 1);
+    e.early_end = data == 2 * present ? 1 : 2;
+    return e;
+  }
+  if ((h[size_field] & 1) != 0) {
+    std::uint64_t left = data - 2 * count;
+    if (left < 2) {
+      e.code = 13;
+      e.early_end = left == 0 ? 5 : 6;
+      return e;
+    }
+    e.csv += sample_line(byte(2 * count), byte(2 * count + 1));
+  }
+  e.err_exact = true;
+  return e;
+}
+
+// --- dremlo --------------------------------------------------------------------------------------------------
+
+// The exchange-file rules, one byte at a time.
+class RuleReader {
+ public:
+  explicit RuleReader(const std::string& text) : s_(text) {
+    if (s_.size() >= 3 && s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+  }
+
+  enum class Got { number, nothing, ended };
+
+  Got number(std::uint32_t& value) {
+    value = 0;
+    while (pos_ < s_.size() && space(at(pos_))) ++pos_;
+    if (pos_ == s_.size()) return Got::ended;
+    bool negative = false;
+    if (at(pos_) == '+' || at(pos_) == '-') {
+      if (pos_ + 1 >= s_.size() || !digit(at(pos_ + 1))) return Got::nothing;
+      negative = at(pos_) == '-';
+      ++pos_;
+    } else if (!digit(at(pos_))) {
+      return Got::nothing;
+    }
+    std::uint32_t v = 0;
+    while (pos_ < s_.size() && digit(at(pos_))) v = v * 10 + static_cast<std::uint32_t>(at(pos_++) - '0');
+    value = negative ? 0 - v : v;
+    return Got::number;
+  }
+
+  // False when the input ends before the line's number.
+  bool header_line(std::uint32_t& value, std::string& comment) {
+    Got got = number(value);
+    if (got == Got::ended) return false;
+    if (got == Got::number && pos_ < s_.size() && at(pos_) == ',') ++pos_;
+    std::size_t start = pos_;
+    while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
+    comment = s_.substr(start, pos_ - start);
+    if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
+    if (comment.size() > 255) comment.resize(255);
+    if (pos_ < s_.size() && at(pos_++) == ',') skip_line();
+    return true;
+  }
+
+  bool sample_line(std::uint16_t& sample) {
+    std::uint32_t value = 0;
+    if (number(value) == Got::ended) return false;
+    sample = static_cast<std::uint16_t>(value & 0xFFFF);
+    skip_line();
+    return true;
+  }
+
+ private:
+  static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool digit(int c) { return c >= '0' && c <= '9'; }
+  int at(std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
+  void skip_line() {
+    while (pos_ < s_.size() && at(pos_) != '\n') ++pos_;
+    if (pos_ < s_.size()) ++pos_;
+  }
+
+  const std::string& s_;
+  std::size_t pos_ = 0;
+};
+
+struct DremloExpected {
+  int code = 0;
+  std::string wav;
+  std::array<std::string, 13> comments;
+  unsigned comments_read = 0;
+};
+
+DremloExpected dremlo_reference(const std::string& file) {
+  DremloExpected e;
+  RuleReader reader(file);
+  Header h{};
+  for (unsigned f = 0; f < 13; ++f) {
+    if (!reader.header_line(h[f], e.comments[f])) {
+      e.code = 13;
+      return e;
+    }
+    if (places[f].width == 2) h[f] &= 0xFFFF;
+    e.comments_read = f + 1;
+  }
+  e.wav = le_bytes(h);
+  const std::uint64_t lines = std::uint64_t{h[size_field]} / 2 + (h[size_field] & 1);
+  for (std::uint64_t k = 0; k < lines; ++k) {
+    std::uint16_t sample = 0;
+    if (!reader.sample_line(sample)) {
+      e.code = 13;
+      return e;
+    }
+    e.wav.push_back(static_cast<char>(sample & 0xFF));
+    e.wav.push_back(static_cast<char>(sample >> 8));
+  }
+  return e;
+}
+
+}  // namespace
+
+std::string file_from_input(std::span<const std::uint8_t> input) {
+  auto bytes = [](std::span<const std::uint8_t> s) { return std::string(s.begin(), s.end()); };
+  if (input.empty()) return "";
+  if (input[0] != 0xFF) return bytes(input.subspan(1));
+  // Takes up to n bytes off the front of what is left.
+  std::span<const std::uint8_t> rest = input.subspan(1);
+  auto take = [&rest](std::size_t n) {
+    auto part = rest.first(std::min(n, rest.size()));
+    rest = rest.subspan(part.size());
+    return part;
+  };
+  auto place = take(1);
+  auto head_length = take(1);
+  std::string head = bytes(take(head_length.empty() ? 0 : head_length[0]));
+  auto unit_bytes = take(2);
+  std::string unit = unit_bytes.size() == 2 ? bytes(unit_bytes) : "  ";
+  std::size_t tail_at = first_refill - 32 + (place.empty() ? 0 : place[0] & 0x3F);
+  std::string file = head;
+  file.resize(tail_at);
+  for (std::size_t i = head.size(); i < tail_at; ++i) file[i] = unit[(i - head.size()) % 2];
+  return file + bytes(rest);
+}
+
+std::string check_vastik(std::span<const std::uint8_t> input) {
+  const CommentShape& shape = comment_shape();
+  if (!shape.problem.empty()) return shape.problem;
+  std::string file = file_from_input(input);
+  VastikExpected e = vastik_reference(file, shape);
+  Captured run = run_over(vastik::run, "vastik", file);
+
+  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
+  if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+  if (!run.has_file) return "no CSV file was made";
+  if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
+  if (e.err_exact) return difference("standard error", e.err_start, run.err);
+  if (!e.err_start.empty()) {
+    if (std::string p = difference("counter on standard error", e.err_start, run.err.substr(0, e.err_start.size()));
+        !p.empty())
+      return p;
+    std::string message = "(" + std::to_string(e.early_end) + ")";
+    if (run.err.find(message, e.err_start.size()) == std::string::npos)
+      return "standard error does not name the early end " + message;
+  }
+  return "";
+}
+
+std::string check_dremlo(std::span<const std::uint8_t> input) {
+  std::string file = file_from_input(input);
+  DremloExpected e = dremlo_reference(file);
+  Captured run = run_over(dremlo::run, "dremlo", file);
+
+  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;
+  if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+  if (!run.has_file) return "no WAV file was made";
+  if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
+  // Each comment is shown as a C string at the end of its display line, in order.
+  std::size_t at = 0;
+  for (unsigned f = 0; f < e.comments_read; ++f) {
+    std::string shown = e.comments[f].substr(0, e.comments[f].find('\0')) + "\n";
+    std::size_t found = run.out.find(shown, at);
+    if (found == std::string::npos) return "the comment of header line " + std::to_string(f + 1) + " is not shown";
+    at = found + shown.size();
+  }
+  return "";
+}
+
+}  // namespace wavcsv_fuzz

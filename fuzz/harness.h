@@ -1,0 +1,30 @@
+// The checks behind the fuzz targets and their regression replay: each runs one program's whole run over a file
+// made from the input bytes and compares what it wrote with a plain reference reading of the same bytes.
+//
+// A fuzz input stands for a file this way. Its first byte is the layout byte:
+//   - any byte but 0xFF: the rest of the input is the file as it is;
+//   - 0xFF: the rest is a place byte p, a head length h, h head bytes, a two-byte unit and a tail; the file is the
+//     head, the unit repeated, then the tail, which starts at 1 MiB - 32 + (p & 0x3F). The tail thus lands on the
+//     readers' first block refill, where a line or a sample is split between two blocks. Such files are large and
+//     slow to check, so the layout byte keeps them rare.
+// Missing pieces are empty; a missing unit is two spaces.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace wavcsv_fuzz {
+
+std::string file_from_input(std::span<const std::uint8_t> input);
+
+// Runs vastik over the file (as `vastik in.wav out.csv`, standard streams in memory) and checks its exit code
+// and the whole CSV file against the reference, and the counter on standard error. "" when all holds, else
+// what differs.
+std::string check_vastik(std::span<const std::uint8_t> input);
+
+// Runs dremlo over the file as an exchange file and checks its exit code, the whole WAV file and the comment
+// texts it shows against a byte-by-byte reading of the exchange-file rules.
+std::string check_dremlo(std::span<const std::uint8_t> input);
+
+}  // namespace wavcsv_fuzz

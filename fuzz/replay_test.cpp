@@ -1,0 +1,58 @@
+// Replays every input the fuzzers ever stopped on (fuzz/regressions/<program>/) and the seed inputs
+// (fuzz/corpus/<program>/) through the same checks the fuzz targets make, in the ordinary test build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  const char* program;
+  const char* kind;  // "regressions" or "corpus"
+};
+
+std::vector<fs::path> inputs_in(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (fs::is_directory(folder)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class FuzzInputs : public ::testing::TestWithParam<Folder> {};
+
+TEST_P(FuzzInputs, PassEveryCheck) {
+  const Folder& folder = GetParam();
+  fs::path dir = fs::path(WAVCSV_FUZZ_DIR) / folder.kind / folder.program;
+  std::vector<fs::path> files = inputs_in(dir);
+  if (std::string(folder.kind) == "corpus") {
+    EXPECT_FALSE(files.empty()) << "no seed inputs in " << dir;
+  }
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    std::string problem = std::string(folder.program) == "vastik" ? wavcsv_fuzz::check_vastik(input)
+                                                                  : wavcsv_fuzz::check_dremlo(input);
+    EXPECT_EQ(problem, "") << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FuzzInputs,
+                         ::testing::Values(Folder{"vastik", "regressions"}, Folder{"dremlo", "regressions"},
+                                           Folder{"vastik", "corpus"}, Folder{"dremlo", "corpus"}),
+                         [](const auto& p) { return std::string(p.param.program) + "_" + p.param.kind; });
+
+}  // namespace

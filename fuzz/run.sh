@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build/fuzz and runs each for a given time, all at once.
+#
+#   bash fuzz/run.sh [SECONDS] [vastik|dremlo ...]     (default: 60 seconds, both targets)
+#
+# FUZZ_FORK=N runs N libFuzzer worker processes per target (default 1). Each target grows its working corpus in
+# build/fuzz/corpus/<target>, seeded from fuzz/corpus/<target>. An input that breaks a check or crashes is kept
+# as fuzz/regressions/<target>/crash-*; commit it, and the regression test (fuzz_replay_tests) replays it.
+# The script exits non-zero when a target found one.
+set -uo pipefail
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(vastik dremlo)
+fork=${FUZZ_FORK:-1}
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/fuzz
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if ! command -v clang++-14 >/dev/null && ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ is not installed (apt-get install clang-14 libclang-rt-14-dev libfuzzer-14-dev)" >&2
+  exit 2
+fi
+cxx=$(command -v clang++-14 || command -v clang++)
+cc=$(command -v clang-14 || command -v clang)
+
+echo "fuzz: building in $build"
+if ! { CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVCSV_FUZZ=ON \
+         -DWAVCSV_TEXTS_UNCHECKED=ON -DWAVCSV_TESTS=OFF &&
+       cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzz}"; } >"$build.log" 2>&1; then
+  cat "$build.log" >&2
+  echo "fuzz: the build failed" >&2
+  exit 2
+fi
+
+mkdir -p "$build/logs"
+declare -A pids
+for t in "${targets[@]}"; do
+  corpus=$build/corpus/$t
+  regressions=$root/fuzz/regressions/$t
+  mkdir -p "$corpus" "$regressions"
+  cp -n "$root/fuzz/corpus/$t/"* "$corpus/" 2>/dev/null || true
+  flags=(-max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
+         -artifact_prefix="$regressions/")
+  [ "$fork" -gt 1 ] && flags+=(-fork="$fork" -ignore_crashes=0)
+  echo "fuzz: $t for ${seconds}s (log: $build/logs/$t.log)"
+  (cd "$build" && exec "$build/bin/${t}_fuzz" "${flags[@]}" "$corpus" "$root/fuzz/corpus/$t") \
+    >"$build/logs/$t.log" 2>&1 &
+  pids[$t]=$!
+done
+
+passed=0
+failed=0
+for t in "${targets[@]}"; do
+  if wait "${pids[$t]}"; then
+    passed=$((passed + 1))
+    result=passed
+  else
+    failed=$((failed + 1))
+    result=FAILED
+  fi
+  log=$build/logs/$t.log
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  speed=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  last=$(grep -a -E '^#[0-9]+' "$log" | tail -1 | grep -o 'cov: [0-9]* ft: [0-9]* corp: [^ ]*')
+  echo "fuzz: $t $result: ${runs:-?} runs, ${speed:-?} exec/s, ${last:-no stats}"
+  if [ "$result" = FAILED ]; then
+    grep -a -E 'ERROR|SUMMARY|vastik: |dremlo: |Test unit written|Base64' "$log" | head -20
+    for crash in $(grep -ao "Test unit written to [^ ]*" "$log" | awk '{print $5}'); do
+      echo "fuzz: kept $crash ($(wc -c <"$crash") bytes); its bytes in base64:"
+      head -c 4096 "$crash" | base64 -w 100
+    done
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,477 @@
+// Faults from outside the programs: an output that stops taking bytes at a chosen position (a file-size limit
+// on the child process), an input that is a folder, a full device; and data sizes that announce about 2^31
+// samples while the file holds a few. The built programs run as child processes; their standard output and
+// standard error come back through pipes, which the file-size limit does not touch.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "counter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- helpers -------------------------------------------------------------------------------------------------
+
+// The Shift_JIS form of a UTF-8 text, by the C library's iconv.
+std::string sjis(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932");
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* to = out.data();
+  std::size_t to_left = out.size();
+  std::size_t r = iconv(cd, &in, &in_left, &to, &to_left);
+  iconv_close(cd);
+  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("no Shift_JIS form: " + utf8);
+  out.resize(out.size() - to_left);
+  return out;
+}
+
+std::string write_failed(const std::string& name) {
+  return sjis(name + "への書き込みに失敗しました\n") + sjis("改行キーを押すと終了します\n");
+}
+
+std::string open_failed(const std::string& name) {
+  return sjis(name + "のオープンに失敗しました\n") + sjis("改行キーを押すと終了します\n");
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "wavcsv-fault-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+struct Finished {
+  int code = -1;  // 128 + the signal when the program was killed
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` and an empty standard input. With `file_limit`, no file the program writes grows
+// past that many bytes: the write that would pass it fails with EFBIG (SIGXFSZ is ignored).
+Finished run_child(const std::string& program, const std::vector<std::string>& args,
+        std::optional<std::uint64_t> file_limit = std::nullopt) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(127);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    if (file_limit) {
+      rlimit limit{static_cast<rlim_t>(*file_limit), static_cast<rlim_t>(*file_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    alarm(120);  // a program that hangs is killed and fails its case
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  Finished result;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open_pipes = 2;
+  char block[1 << 16];
+  while (open_pipes > 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, block, sizeof block);
+      if (n > 0) {
+        sinks[i]->append(block, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+void put_le(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A mono 16-bit 44100 Hz header announcing `data_size` bytes of samples.
+std::string wav_header(std::uint32_t data_size) {
+  std::string h = "RIFF";
+  put_le(h, 36u + data_size, 4);
+  h += "WAVEfmt ";
+  put_le(h, 16, 4);
+  put_le(h, 1, 2);
+  put_le(h, 1, 2);
+  put_le(h, 44100, 4);
+  put_le(h, 88200, 4);
+  put_le(h, 2, 2);
+  put_le(h, 16, 2);
+  h += "data";
+  put_le(h, data_size, 4);
+  return h;
+}
+
+// `n` samples of a fixed pseudo-random sequence, all 16-bit values likely.
+std::vector<int> samples(std::size_t n) {
+  std::vector<int> s(n);
+  std::uint32_t x = 12345;
+  for (int& v : s) {
+    x = x * 1103515245u + 12345u;
+    v = static_cast<int>(static_cast<std::int16_t>(x >> 16));
+  }
+  return s;
+}
+
+std::string wav_of(const std::vector<int>& s) {
+  std::string w = wav_header(static_cast<std::uint32_t>(2 * s.size()));
+  for (int v : s) put_le(w, static_cast<std::uint16_t>(v), 2);
+  return w;
+}
+
+// 13 header lines of a canonical mono file with the given data-size line, then one line per sample.
+std::string csv_of(const std::string& data_size_line, const std::vector<int>& s) {
+  std::string c =
+      "1179011410,RIFF\n42,size\n1163280727,WAVE\n544501094,fmt\n16,\n1,\n1,\n44100,\n88200,\n2,\n16,\n"
+      "1635017060,data\n" +
+      data_size_line + ",size\n";
+  for (int v : s) c += std::to_string(v) + "\n";
+  return c;
+}
+
+// --- the output stops taking bytes ---------------------------------------------------------------------------
+
+enum class Program { vastik, dremlo };
+enum class Input { small, large };  // large: the output passes its writer's 1 MiB block twice (vastik) or once
+enum class Mark { start, header_end, block, end };
+
+constexpr std::uint64_t block = std::uint64_t{1} << 20;
+
+struct Outputs {
+  std::string input;
+  std::string full;  // what an unhindered run writes
+  std::uint64_t header_end;
+};
+
+// Every input is converted once without a limit; its output is what each cut-short run must be a prefix of.
+const Outputs& outputs(Program program, Input input) {
+  static std::optional<Outputs> made[2][2];
+  std::optional<Outputs>& o = made[static_cast<int>(program)][static_cast<int>(input)];
+  if (!o) {
+    Scratch scratch;
+    Outputs fresh;
+    bool v = program == Program::vastik;
+    std::vector<int> s = samples(input == Input::small ? 10 : v ? 400000 : 1100000);
+    fresh.input = v ? wav_of(s) : csv_of(std::to_string(2 * s.size()), s);
+    write_file(scratch / "in", fresh.input);
+    Finished full = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", scratch / "out"});
+    if (full.code != 0) throw std::runtime_error("an unhindered run ended with " + std::to_string(full.code));
+    fresh.full = read_file(scratch / "out");
+    std::size_t lines = 0, at = 0;
+    while (v && lines < 13 && (at = fresh.full.find('\n', at)) != std::string::npos) ++lines, ++at;
+    fresh.header_end = v ? at : 44;
+    o = fresh;
+  }
+  return *o;
+}
+
+struct Stop {
+  const char* name;
+  Program program;
+  Input input;
+  Mark mark;
+  long offset;
+};
+
+class OutputStops : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
+  const Stop& stop = GetParam();
+  const Outputs& o = outputs(stop.program, stop.input);
+  std::uint64_t mark = stop.mark == Mark::start        ? 0
+                       : stop.mark == Mark::header_end ? o.header_end
+                       : stop.mark == Mark::block      ? block
+                                                       : o.full.size();
+  auto limit = static_cast<std::uint64_t>(static_cast<long>(mark) + stop.offset);
+  ASSERT_LE(limit, o.full.size()) << "the case is past the end of its output";
+  bool v = stop.program == Program::vastik;
+  Scratch scratch;
+  write_file(scratch / "in", o.input);
+  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", scratch / "out"}, limit);
+  std::string written = read_file(scratch / "out");
+  if (limit == o.full.size()) {  // exactly enough room: no failure may be reported
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(written.size(), o.full.size());
+    EXPECT_TRUE(written == o.full);
+    return;
+  }
+  EXPECT_EQ(r.code, 20);
+  ASSERT_EQ(written.size(), limit);
+  EXPECT_TRUE(written == o.full.substr(0, limit)) << "the bytes before the failure differ from a full run's";
+  std::string message = write_failed(scratch / "out");
+  if (v) {  // the counter comes first
+    ASSERT_GE(r.err.size(), message.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+  } else {
+    EXPECT_EQ(r.err, message);
+  }
+}
+
+const Stop stops[] = {
+    {"vastik_large_at_0", Program::vastik, Input::large, Mark::start, 0},
+    {"vastik_large_at_1", Program::vastik, Input::large, Mark::start, 1},
+    {"vastik_large_inside_header", Program::vastik, Input::large, Mark::header_end, -100},
+    {"vastik_large_before_first_sample", Program::vastik, Input::large, Mark::header_end, 0},
+    {"vastik_large_inside_first_sample", Program::vastik, Input::large, Mark::header_end, 1},
+    {"vastik_large_before_block_end", Program::vastik, Input::large, Mark::block, -1},
+    {"vastik_large_at_block_end", Program::vastik, Input::large, Mark::block, 0},
+    {"vastik_large_after_block_end", Program::vastik, Input::large, Mark::block, 1},
+    {"vastik_large_in_second_block", Program::vastik, Input::large, Mark::block, 700001},
+    {"vastik_large_in_third_block", Program::vastik, Input::large, Mark::block, static_cast<long>(block) + 4097},
+    {"vastik_large_one_short", Program::vastik, Input::large, Mark::end, -1},
+    {"vastik_large_exact_fit", Program::vastik, Input::large, Mark::end, 0},
+    {"vastik_small_at_0", Program::vastik, Input::small, Mark::start, 0},
+    {"vastik_small_inside_header", Program::vastik, Input::small, Mark::header_end, -1},
+    {"vastik_small_inside_samples", Program::vastik, Input::small, Mark::header_end, 9},
+    {"vastik_small_one_short", Program::vastik, Input::small, Mark::end, -1},
+    {"vastik_small_exact_fit", Program::vastik, Input::small, Mark::end, 0},
+    {"dremlo_large_at_0", Program::dremlo, Input::large, Mark::start, 0},
+    {"dremlo_large_inside_header", Program::dremlo, Input::large, Mark::header_end, -1},
+    {"dremlo_large_before_first_sample", Program::dremlo, Input::large, Mark::header_end, 0},
+    {"dremlo_large_inside_first_sample", Program::dremlo, Input::large, Mark::header_end, 1},
+    {"dremlo_large_before_block_end", Program::dremlo, Input::large, Mark::block, -1},
+    {"dremlo_large_at_block_end", Program::dremlo, Input::large, Mark::block, 0},
+    {"dremlo_large_after_block_end", Program::dremlo, Input::large, Mark::block, 1},
+    {"dremlo_large_in_second_block", Program::dremlo, Input::large, Mark::block, 300001},
+    {"dremlo_large_one_short", Program::dremlo, Input::large, Mark::end, -1},
+    {"dremlo_large_exact_fit", Program::dremlo, Input::large, Mark::end, 0},
+    {"dremlo_small_at_0", Program::dremlo, Input::small, Mark::start, 0},
+    {"dremlo_small_inside_header", Program::dremlo, Input::small, Mark::header_end, -7},
+    {"dremlo_small_inside_samples", Program::dremlo, Input::small, Mark::header_end, 5},
+    {"dremlo_small_one_short", Program::dremlo, Input::small, Mark::end, -1},
+    {"dremlo_small_exact_fit", Program::dremlo, Input::small, Mark::end, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, OutputStops, ::testing::ValuesIn(stops),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- inputs and outputs that cannot be used ------------------------------------------------------------------
+
+class Devices : public ::testing::TestWithParam<Program> {};
+
+TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndNoOutputIsMade) {
+  bool v = GetParam() == Program::vastik;
+  Scratch scratch;
+  fs::create_directory(scratch / "folder");
+  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "folder", scratch / "out"});
+  EXPECT_EQ(r.code, 11);
+  EXPECT_EQ(r.err, open_failed(scratch / "folder"));
+  EXPECT_FALSE(fs::exists(scratch / "out"));
+}
+
+TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
+  bool v = GetParam() == Program::vastik;
+  const Outputs& o = outputs(GetParam(), Input::large);
+  Scratch scratch;
+  write_file(scratch / "in", o.input);
+  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", "/dev/full"});
+  EXPECT_EQ(r.code, 20);
+  std::string message = write_failed("/dev/full");
+  ASSERT_GE(r.err.size(), message.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+  if (v) {  // the failure stops the conversion at the first full block: not every sample is counted
+    EXPECT_EQ(r.err.find("\r 400000\r"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, Program::dremlo),
+                         [](const auto& p) { return p.param == Program::vastik ? "vastik" : "dremlo"; });
+
+// --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
+
+std::string counters(int from, int to) {
+  std::string s;
+  char text[16];
+  for (int n = from; n <= to; ++n) {
+    std::snprintf(text, sizeof text, "%7d\r", n);
+    s += text;
+  }
+  return s;
+}
+
+struct VastikHuge {
+  const char* name;
+  std::uint32_t data_size;
+  int present;        // whole samples in the file
+  bool extra_byte;    // one more byte after them
+  const char* head;   // the counter's head line
+  int early_end;      // the number in the message
+};
+
+class VastikHugeSize : public ::testing::TestWithParam<VastikHuge> {};
+
+TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
+  const VastikHuge& c = GetParam();
+  std::vector<int> s = samples(static_cast<std::size_t>(c.present));
+  std::string wav = wav_header(c.data_size);
+  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
+  if (c.extra_byte) wav.push_back('\x01');
+  Scratch scratch;
+  write_file(scratch / "in.wav", wav);
+  Finished r = run_child(VASTIK_PATH, {scratch / "in.wav", scratch / "out.csv"});
+  EXPECT_EQ(r.code, 13);
+  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) +
+                       sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
+                            ")。Enterキーを押すと終了します"));
+  std::string csv = read_file(scratch / "out.csv");
+  std::size_t at = 0;
+  for (int line = 0; line < 12; ++line) at = csv.find('\n', at) + 1;
+  std::string size_line = std::to_string(static_cast<std::int32_t>(c.data_size)) + ",";
+  EXPECT_EQ(csv.compare(at, size_line.size(), size_line), 0) << csv.substr(at, 20);
+  std::string lines;
+  for (int v : s) lines += std::to_string(v) + "\n";
+  at = csv.find('\n', at) + 1;
+  EXPECT_EQ(csv.substr(at), lines);
+}
+
+const VastikHuge vastik_huge[] = {
+    {"all_ones_three_samples", 0xFFFFFFFF, 3, false, "       /2147483647\r", 1},
+    {"all_ones_no_sample", 0xFFFFFFFF, 0, false, "       /2147483647\r", 1},
+    {"even_three_samples_and_a_byte", 0xFFFFFFFE, 3, true, "       /2147483647\r", 2},
+    {"top_bit_one_sample", 0x80000000, 1, false, "       /1073741824\r", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VastikHugeSize, ::testing::ValuesIn(vastik_huge),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct DremloHuge {
+  const char* line;          // the data-size line's number
+  std::uint32_t data_size;   // what the WAV header must hold
+};
+
+class DremloHugeSize : public ::testing::TestWithParam<DremloHuge> {};
+
+TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
+  const DremloHuge& c = GetParam();
+  std::vector<int> s = {5, -6, 32767};
+  Scratch scratch;
+  write_file(scratch / "in.csv", csv_of(c.line, s));
+  Finished r = run_child(DREMLO_PATH, {scratch / "in.csv", scratch / "out.wav"});
+  EXPECT_EQ(r.code, 13);
+  EXPECT_EQ(r.err, sjis("1予定外にファイルの終点に達しました。Enterキーを押すと終了します"));
+  std::string wav = wav_header(c.data_size);
+  wav.replace(4, 4, std::string("\x2A\0\0\0", 4));  // the size line says 42
+  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
+  EXPECT_TRUE(read_file(scratch / "out.wav") == wav);
+}
+
+const DremloHuge dremlo_huge[] = {
+    {"-1", 0xFFFFFFFF},          {"-2", 0xFFFFFFFE},          {"4294967295", 0xFFFFFFFF},
+    {"-4294967297", 0xFFFFFFFF}, {"8589934590", 0xFFFFFFFE},  {"2147483648", 0x80000000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DremloHugeSize, ::testing::ValuesIn(dremlo_huge), [](const auto& p) {
+  std::string name = p.param.line;
+  for (char& ch : name) {
+    if (ch == '-') ch = 'm';
+  }
+  return "line_" + name;
+});
+
+// A real run past 9,999,999 samples: the counter leaves its seven columns and keeps counting, and every sample
+// still gets its line.
+TEST(CounterInARun, GrowsPastSevenDigits) {
+  constexpr std::uint32_t n = 10000010;
+  Scratch scratch;
+  std::string wav = wav_header(2 * n);
+  wav.append(2 * std::size_t{n}, '\0');
+  write_file(scratch / "in.wav", wav);
+  wav.clear();
+  Finished r = run_child(VASTIK_PATH, {scratch / "in.wav", scratch / "out.csv"});
+  EXPECT_EQ(r.code, 0);
+  const std::string head = "       /10000010\r";
+  ASSERT_EQ(r.err.size(), head.size() + 8 * 9999999 + 9 * 11);
+  EXPECT_EQ(r.err.substr(0, head.size() + 24), head + counters(1, 3));
+  std::size_t before = head.size() + 8 * (9999999 - 3);
+  EXPECT_EQ(r.err.substr(before), counters(9999997, 10000010));
+  std::string csv = read_file(scratch / "out.csv");
+  std::size_t at = 0;
+  for (int line = 0; line < 13; ++line) at = csv.find('\n', at) + 1;
+  EXPECT_EQ(csv.size() - at, 2 * std::size_t{n});
+  EXPECT_EQ(csv.find_first_not_of("0\n", at), std::string::npos);
+}
+
+// The counter is kept as text; check it where it grows by a digit, up to nine digits (2^31 - 1 has ten).
+TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {
+  vastik::Counter counter;
+  char out[vastik::Counter::stride];
+  char expected[16];
+  long power = 10;  // the next growth by a digit
+  for (long n = 1; n <= 100000002; ++n) {
+    if (n > power + 2) power *= 10;
+    if (n >= power - 2 || n % 1000003 == 0) {
+      int length = std::snprintf(expected, sizeof expected, "%7ld\r", n);
+      char text[vastik::Counter::stride];
+      std::size_t shown = counter.copy_to(text);
+      ASSERT_EQ(std::string(text, shown), std::string(expected, static_cast<std::size_t>(length))) << n;
+    }
+    counter.put(out);
+  }
+}
+
+}  // namespace
