@@ -433,28 +433,55 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DremloHugeSize, ::testing::ValuesIn(dremlo_huge)
   return "line_" + name;
 });
 
-// A real run past 9,999,999 samples: the counter leaves its seven columns and keeps counting, and every sample
-// still gets its line.
-TEST(CounterInARun, GrowsPastSevenDigits) {
-  constexpr std::uint32_t n = 10000010;
+// Real runs where the counter leaves its seven columns: it keeps counting, also in the early-end message that
+// shows the number of the missing sample, and every present sample still gets its line.
+struct PastSevenDigits {
+  const char* name;
+  std::uint32_t present;  // zero samples in the file
+  bool extra_byte;
+  std::uint32_t data_size;
+  int code;
+  int early_end;  // 0: none
+};
+
+class CounterInARun : public ::testing::TestWithParam<PastSevenDigits> {};
+
+TEST_P(CounterInARun, GrowsPastSevenDigits) {
+  const PastSevenDigits& c = GetParam();
   Scratch scratch;
-  std::string wav = wav_header(2 * n);
-  wav.append(2 * std::size_t{n}, '\0');
+  std::string wav = wav_header(c.data_size);
+  wav.append(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
   write_file(scratch / "in.wav", wav);
   wav.clear();
   Finished r = run_child(VASTIK_PATH, {scratch / "in.wav", scratch / "out.csv"});
-  EXPECT_EQ(r.code, 0);
-  const std::string head = "       /10000010\r";
-  ASSERT_EQ(r.err.size(), head.size() + 8 * 9999999 + 9 * 11);
+  EXPECT_EQ(r.code, c.code);
+  std::uint32_t last = c.early_end != 0 ? c.present + 1 : c.present;
+  std::string head = "       /" + std::to_string(static_cast<std::int32_t>(c.data_size / 2)) + "\r";
+  std::string message =
+      c.early_end == 0 ? ""
+                       : sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
+                              ")。Enterキーを押すと終了します");
+  std::size_t eight_digit_numbers = last - 9999999;
+  EXPECT_EQ(r.err.size(), head.size() + 8 * 9999999 + 9 * eight_digit_numbers + message.size());
+  std::size_t tail_at = head.size() + 8 * (9999999 - 3);
+  ASSERT_GE(r.err.size(), tail_at);
   EXPECT_EQ(r.err.substr(0, head.size() + 24), head + counters(1, 3));
-  std::size_t before = head.size() + 8 * (9999999 - 3);
-  EXPECT_EQ(r.err.substr(before), counters(9999997, 10000010));
+  EXPECT_EQ(r.err.substr(tail_at), counters(9999997, static_cast<int>(last)) + message);
   std::string csv = read_file(scratch / "out.csv");
   std::size_t at = 0;
   for (int line = 0; line < 13; ++line) at = csv.find('\n', at) + 1;
-  EXPECT_EQ(csv.size() - at, 2 * std::size_t{n});
+  EXPECT_EQ(csv.size() - at, 2 * std::size_t{c.present});
   EXPECT_EQ(csv.find_first_not_of("0\n", at), std::string::npos);
 }
+
+const PastSevenDigits past_seven_digits[] = {
+    {"converts_them_all", 10000010, false, 2 * 10000010, 0, 0},
+    {"ends_where_the_eighth_digit_comes", 9999999, false, 0xFFFFFFFF, 13, 1},
+    {"ends_inside_the_sample_after", 9999999, true, 0xFFFFFFFE, 13, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CounterInARun, ::testing::ValuesIn(past_seven_digits),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The counter is kept as text; check it where it grows by a digit, up to nine digits (2^31 - 1 has ten).
 TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {

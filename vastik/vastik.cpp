@@ -116,7 +116,8 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(n * 8);
     char* shown = console.err_room(n * Counter::stride);
-    if (done + n < Counter::first_long) {
+    // The block ends with the counter at done + n + 1, which must still fit the word.
+    if (done + n + 1 < Counter::first_long) {
       dump_block_short(counter, in, n, line, shown);
     } else {
       for (std::uint32_t k = 0; k < n; ++k) {
