@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""Throughput, peak memory and instruction counts of vastik and dremlo.
+
+Started by bench/run.sh, which builds the release programs and the input generator first. Everything it makes
+goes to the scratch folder (build/bench/ by default); the table is printed and written to results.txt there.
+This is a measurement, not a test: it never fails on a missed target, it only marks it.
+"""
+
+import argparse
+import contextlib
+import datetime
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+DEVNULL = subprocess.DEVNULL
+
+# Targets printed beside the figures.
+VASTIK_NULL_RATIO = 2.5   # vastik time / cat time, standard error to /dev/null
+VASTIK_FILE_RATIO = 2.0   # the same with standard error to a file
+VASTIK_IR = 20.0          # instructions per sample
+DREMLO_RATIO = 3.0
+DREMLO_IR = 40.0
+MEMORY_SLACK_KIB = 64     # "flat": the larger file may not add more than this to the peak
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def unlink(*paths):
+    for p in paths:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(p)
+
+
+class Run:
+    """Wall time and the child's user and system CPU time of one run, in seconds."""
+
+    def __init__(self, wall, user, system):
+        self.wall, self.user, self.system = wall, user, system
+
+
+def run_checked(argv, stdout=DEVNULL, stderr=DEVNULL):
+    """Runs one program with standard input at its end and waits for it."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdin=DEVNULL, stdout=stdout, stderr=stderr)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"bench: {' '.join(argv)} ended with exit code {child.returncode}")
+    return Run(wall, usage.ru_utime, usage.ru_stime)
+
+
+def timed(argv, stderr_path=None):
+    """One timed run of vastik or dremlo; standard error to /dev/null or to a fresh file."""
+    if stderr_path is None:
+        return run_checked(argv)
+    unlink(stderr_path)
+    with open(stderr_path, "wb") as err:
+        return run_checked(argv, stderr=err)
+
+
+def timed_cat(pairs):
+    """`cat SRC > DST` for each (SRC, DST) pair, one after the other, as one run."""
+    for _, dst in pairs:
+        unlink(dst)
+    files = [open(dst, "wb") for _, dst in pairs]
+    try:
+        runs = [run_checked(["cat", src], stdout=out) for (src, _), out in zip(pairs, files)]
+        return Run(*(sum(getattr(r, a) for r in runs) for a in ("wall", "user", "system")))
+    finally:
+        for f in files:
+            f.close()
+
+
+def median_run(runs):
+    return Run(*(statistics.median(getattr(r, a) for r in runs) for a in ("wall", "user", "system")))
+
+
+def make_wav(gen, kind, samples, path):
+    subprocess.run([gen, kind, str(samples), path], check=True)
+
+
+def same_bytes(a, b):
+    return subprocess.run(["cmp", "-s", a, b]).returncode == 0
+
+
+def max_rss_kib(argv, scratch):
+    """Peak resident set size of one run, from GNU time; standard error to /dev/null."""
+    report = os.path.join(scratch, "time.txt")
+    unlink(report)
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, stdin=DEVNULL, stdout=DEVNULL,
+                   stderr=DEVNULL, check=True)
+    with open(report) as f:
+        return int(f.read().split()[-1])
+
+
+def callgrind(argv, out_file, log_file):
+    """Total Ir of one run under callgrind, the program's standard error to /dev/null."""
+    unlink(out_file)
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}", f"--log-file={log_file}"]
+                   + argv, stdin=DEVNULL, stdout=DEVNULL, stderr=DEVNULL, check=True)
+    with open(out_file) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    sys.exit(f"bench: no instruction total in {out_file}")
+
+
+def top_functions(out_file, text_file, count):
+    """Writes callgrind_annotate's report next to the profile; returns its first `count` functions."""
+    text = subprocess.run(["callgrind_annotate", out_file], capture_output=True, text=True).stdout
+    with open(text_file, "w") as f:
+        f.write(text)
+    rows = []
+    in_functions = False
+    for line in text.splitlines():
+        if "file:function" in line:
+            in_functions = True
+            continue
+        if not in_functions:
+            continue
+        m = re.match(r"^\s*([\d,]+)\s+\(\s*([\d.]+)%\)\s+(.*)$", line)
+        if m:
+            rows.append((float(m.group(2)), short_function(m.group(3).strip())))
+            if len(rows) == count:
+                break
+    return rows
+
+
+def source_state():
+    """The commit the programs were built from, and whether their sources had changes on top of it."""
+    def git(*argv):
+        r = subprocess.run(["git", *argv], capture_output=True, text=True)
+        return r.stdout.strip() if r.returncode == 0 else ""
+    commit = git("rev-parse", "--short", "HEAD") or "unknown commit"
+    changed = git("status", "--porcelain", "--", "CMakeLists.txt", "common", "vastik", "dremlo")
+    return commit + (" with uncommitted changes to the programs" if changed else "")
+
+
+def mark(ok):
+    return "ok" if ok else "MISSED"
+
+
+def fmt_rate(samples, seconds):
+    return f"{samples / seconds / 1e6:8.1f}"
+
+
+def fmt_cpu(run):
+    return f"{run.user * 1e3:4.0f} +{run.system * 1e3:4.0f}"
+
+
+def short_function(name):
+    """callgrind_annotate's "file:function [object]" as the function alone."""
+    name = re.sub(r" \[[^\]]*\]$", "", name)
+    m = re.match(r"^(\?\?\?|[^\s:]*[/.][^\s:]*):(?!:)(.*)$", name)
+    if m:
+        name = m.group(2)
+    return name if len(name) <= 90 else name[:87] + "..."
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--bin", required=True, help="folder with the release vastik and dremlo")
+    ap.add_argument("--gen", required=True, help="the make_wav generator")
+    ap.add_argument("--scratch", required=True, help="folder for the generated files and the results")
+    ap.add_argument("--runs", type=int, default=7, help="timed runs per figure (the median is shown)")
+    ap.add_argument("--samples", type=int, default=10_000_000)
+    ap.add_argument("--big-samples", type=int, default=100_000_000, help="samples of the peak-memory file")
+    ap.add_argument("--profile-samples", type=int, default=1_000_000, help="samples of the callgrind files")
+    ap.add_argument("--keep", action="store_true", help="keep the generated WAV and CSV files")
+    args = ap.parse_args()
+
+    vastik = os.path.join(args.bin, "vastik")
+    dremlo = os.path.join(args.bin, "dremlo")
+    gen = args.gen
+    scratch = args.scratch
+    os.makedirs(scratch, exist_ok=True)
+    n = args.samples
+    runs = args.runs
+    notes = []
+
+    # --- inputs -------------------------------------------------------------------------------------------
+    kinds = ["noise", "sine"]
+    wav = {k: os.path.join(scratch, f"{k}_{n}.wav") for k in kinds}
+    csv = {k: os.path.join(scratch, f"{k}_{n}.csv") for k in kinds}
+    counter = {k: os.path.join(scratch, f"{k}_{n}.counter") for k in kinds}
+    out_csv = os.path.join(scratch, "out.csv")
+    out_err = os.path.join(scratch, "out.counter")
+    out_wav = os.path.join(scratch, "out.wav")
+    cat_csv = os.path.join(scratch, "cat.csv")
+    cat_err = os.path.join(scratch, "cat.counter")
+    for k in kinds:
+        log(f"bench: making {wav[k]}")
+        make_wav(gen, k, n, wav[k])
+        # The CSV and the counter bytes that the cat runs copy, and the warm-up run of both programs.
+        timed([vastik, wav[k], csv[k]], counter[k])
+        timed([dremlo, csv[k], out_wav])
+        if not same_bytes(out_wav, wav[k]):
+            notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte")
+
+    sizes = {k: (os.path.getsize(csv[k]), os.path.getsize(counter[k])) for k in kinds}
+
+    # --- vastik and dremlo against cat, interleaved so that both see the same state of the machine ---------
+    vastik_rows = []
+    dremlo_rows = []
+    for k in kinds:
+        log(f"bench: timing vastik and dremlo on {k}, {runs} runs")
+        t = {"v_null": [], "c_null": [], "v_file": [], "c_file": [], "d": [], "c_d": []}
+        for _ in range(runs):
+            unlink(out_csv)
+            t["v_null"].append(timed([vastik, wav[k], out_csv]))
+            t["c_null"].append(timed_cat([(csv[k], cat_csv)]))
+            unlink(out_csv)
+            t["v_file"].append(timed([vastik, wav[k], out_csv], out_err))
+            t["c_file"].append(timed_cat([(csv[k], cat_csv), (counter[k], cat_err)]))
+            unlink(out_wav)
+            t["d"].append(timed([dremlo, csv[k], out_wav]))
+            t["c_d"].append(timed_cat([(csv[k], cat_csv)]))
+        m = {key: median_run(v) for key, v in t.items()}
+        vastik_rows.append((k, "/dev/null", m["v_null"], m["c_null"], VASTIK_NULL_RATIO))
+        vastik_rows.append((k, "file", m["v_file"], m["c_file"], VASTIK_FILE_RATIO))
+        dremlo_rows.append((k, m["d"], m["c_d"]))
+        unlink(out_csv, out_err, out_wav, cat_csv, cat_err)
+
+    # --- peak memory at two sizes ---------------------------------------------------------------------------
+    log("bench: peak memory")
+    memory = {"vastik": {}, "dremlo": {}}
+    memory["vastik"][n] = max_rss_kib([vastik, wav["noise"], out_csv], scratch)
+    memory["dremlo"][n] = max_rss_kib([dremlo, csv["noise"], out_wav], scratch)
+    unlink(out_csv, out_wav)
+    big = args.big_samples
+    big_wav = os.path.join(scratch, f"noise_{big}.wav")
+    big_csv = os.path.join(scratch, f"noise_{big}.csv")
+    big_out = os.path.join(scratch, f"noise_{big}.out.wav")
+    needed = big * 2 * 2 + big * 8 + (512 << 20)  # two WAVs, the CSV at its longest lines, some room
+    free = shutil.disk_usage(scratch).free
+    if free < needed:
+        notes.append(f"peak memory at {big:,} samples skipped: {free >> 20} MiB free, {needed >> 20} MiB needed")
+    else:
+        try:
+            log(f"bench: making {big_wav}")
+            make_wav(gen, "noise", big, big_wav)
+            memory["vastik"][big] = max_rss_kib([vastik, big_wav, big_csv], scratch)
+            memory["dremlo"][big] = max_rss_kib([dremlo, big_csv, big_out], scratch)
+            if not same_bytes(big_out, big_wav):
+                notes.append(f"dremlo did not give back {os.path.basename(big_wav)} byte for byte")
+        finally:
+            unlink(big_wav, big_csv, big_out)
+
+    # --- instructions per sample ----------------------------------------------------------------------------
+    ir = {"vastik": {}, "dremlo": {}}
+    fixed = {}
+    tops = []
+    if shutil.which("valgrind") is None:
+        notes.append("instructions per sample skipped: valgrind is not installed")
+    else:
+        log("bench: callgrind")
+        cg = os.path.join(scratch, "callgrind")
+        os.makedirs(cg, exist_ok=True)
+        p = args.profile_samples
+        for k in kinds + ["empty"]:
+            samples = 0 if k == "empty" else p
+            pw = os.path.join(cg, f"{k}_{samples}.wav")
+            pc = os.path.join(cg, f"{k}_{samples}.csv")
+            pout = os.path.join(cg, f"{k}_{samples}.out.wav")
+            make_wav(gen, "sine" if k == "sine" else "noise", samples, pw)
+            for prog, argv in (("vastik", [vastik, pw, pc]), ("dremlo", [dremlo, pc, pout])):
+                base = os.path.join(cg, f"{prog}_{k}")
+                total = callgrind(argv, base + ".out", base + ".log")
+                if k == "empty":
+                    fixed[prog] = total
+                    continue
+                ir[prog][k] = total
+                if k == "noise":
+                    tops.append((prog, top_functions(base + ".out", base + ".txt", 5)))
+                else:
+                    top_functions(base + ".out", base + ".txt", 0)
+            unlink(pw, pc, pout)
+
+    # --- the table ------------------------------------------------------------------------------------------
+    lines = []
+    add = lines.append
+    stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    add(f"vastik / dremlo benchmark, {stamp}, {platform.node()}, {os.cpu_count()} cores, {source_state()}")
+    add(f"Median of {runs} runs; rates in million samples per second; ratio = program time / cat time.")
+    add("cat copies the bytes the program writes (GNU cat copies file to file with copy_file_range).")
+    add("")
+    add(f"vastik, WAV -> CSV, {n:,} samples")
+    add("input  stderr      vastik Ms/s  user + sys ms   cat Ms/s   ratio   target")
+    for k, err, rv, rc, target in vastik_rows:
+        ratio = rv.wall / rc.wall
+        add(f"{k:<6} {err:<10}  {fmt_rate(n, rv.wall)}    {fmt_cpu(rv)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
+            f"  <= {target}x  {mark(ratio <= target)}")
+    for k in kinds:
+        c, e = sizes[k]
+        add(f"  {k}: CSV {c / 1e6:.1f} MB, counter on stderr {e / 1e6:.1f} MB")
+    add("")
+    add(f"dremlo, CSV -> WAV, {n:,} samples (cat copies the CSV to a file)")
+    add("input              dremlo Ms/s  user + sys ms   cat Ms/s   ratio   target")
+    for k, rd, rc in dremlo_rows:
+        ratio = rd.wall / rc.wall
+        add(f"{k:<6}             {fmt_rate(n, rd.wall)}    {fmt_cpu(rd)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
+            f"  <= {DREMLO_RATIO}x  {mark(ratio <= DREMLO_RATIO)}")
+    add("")
+    add("Peak memory, max RSS in KiB (noise, stderr to /dev/null)")
+    add(f"program  {n / 1e6:>6g} M  {big / 1e6:>6g} M   target")
+    for prog in ("vastik", "dremlo"):
+        small = memory[prog].get(n)
+        large = memory[prog].get(big)
+        if large is None:
+            add(f"{prog:<8} {small:>8}  {'-':>8}   flat  (not measured)")
+        else:
+            add(f"{prog:<8} {small:>8}  {large:>8}   flat  {mark(large - small <= MEMORY_SLACK_KIB)}"
+                f" ({large - small:+} KiB)")
+    add("")
+    if ir["vastik"]:
+        p = args.profile_samples
+        add(f"Instructions per sample: callgrind total Ir / samples ({p:,} samples, stderr to /dev/null);")
+        add("'less start' takes off the Ir of the same program on a 0-sample file (start-up and exit)")
+        add("program     noise   sine   target           less start: noise   sine   start-up Ir")
+        for prog, target in (("vastik", VASTIK_IR), ("dremlo", DREMLO_IR)):
+            per = {k: ir[prog][k] / p for k in kinds}
+            net = {k: (ir[prog][k] - fixed[prog]) / p for k in kinds}
+            add(f"{prog:<8} {per['noise']:8.2f} {per['sine']:6.2f}   <= {target:<4.0f} "
+                f"{mark(max(per.values()) <= target):<6}             {net['noise']:6.2f} {net['sine']:6.2f}   "
+                f"{fixed[prog]:,}")
+        add("Top functions on noise (callgrind_annotate; full reports in callgrind/*.txt):")
+        for prog, rows in tops:
+            for share, name in rows:
+                add(f"  {prog}  {share:5.1f}%  {name}")
+    for note in notes:
+        add(f"NOTE: {note}")
+
+    text = "\n".join(lines) + "\n"
+    print(text, end="")
+    with open(os.path.join(scratch, "results.txt"), "w") as f:
+        f.write(text)
+
+    if not args.keep:
+        unlink(*wav.values(), *csv.values(), *counter.values())
+
+
+if __name__ == "__main__":
+    main()
