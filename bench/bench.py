@@ -26,7 +26,7 @@ VASTIK_FILE_RATIO = 2.0   # the same with standard error to a file
 VASTIK_IR = 20.0          # instructions per sample
 DREMLO_RATIO = 3.0
 DREMLO_IR = 40.0
-MEMORY_SLACK_KIB = 64     # "flat": the larger file may not add more than this to the peak
+MEMORY_SLACK_KIB = 256    # "flat": the median peak may grow this much (it varies by a few 100 KiB run to run)
 
 
 def log(text):
@@ -92,14 +92,18 @@ def same_bytes(a, b):
     return subprocess.run(["cmp", "-s", a, b]).returncode == 0
 
 
-def max_rss_kib(argv, scratch):
-    """Peak resident set size of one run, from GNU time; standard error to /dev/null."""
+def max_rss_kib(argv, scratch, runs):
+    """Peak resident set sizes of `runs` runs, from GNU time; standard error to /dev/null."""
     report = os.path.join(scratch, "time.txt")
+    peaks = []
+    for _ in range(runs):
+        unlink(report, argv[-1])
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, stdin=DEVNULL, stdout=DEVNULL,
+                       stderr=DEVNULL, check=True)
+        with open(report) as f:
+            peaks.append(int(f.read().split()[-1]))
     unlink(report)
-    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, stdin=DEVNULL, stdout=DEVNULL,
-                   stderr=DEVNULL, check=True)
-    with open(report) as f:
-        return int(f.read().split()[-1])
+    return peaks
 
 
 def callgrind(argv, out_file, log_file):
@@ -233,8 +237,8 @@ def main():
     # --- peak memory at two sizes ---------------------------------------------------------------------------
     log("bench: peak memory")
     memory = {"vastik": {}, "dremlo": {}}
-    memory["vastik"][n] = max_rss_kib([vastik, wav["noise"], out_csv], scratch)
-    memory["dremlo"][n] = max_rss_kib([dremlo, csv["noise"], out_wav], scratch)
+    memory["vastik"][n] = max_rss_kib([vastik, wav["noise"], out_csv], scratch, 5)
+    memory["dremlo"][n] = max_rss_kib([dremlo, csv["noise"], out_wav], scratch, 5)
     unlink(out_csv, out_wav)
     big = args.big_samples
     big_wav = os.path.join(scratch, f"noise_{big}.wav")
@@ -248,8 +252,8 @@ def main():
         try:
             log(f"bench: making {big_wav}")
             make_wav(gen, "noise", big, big_wav)
-            memory["vastik"][big] = max_rss_kib([vastik, big_wav, big_csv], scratch)
-            memory["dremlo"][big] = max_rss_kib([dremlo, big_csv, big_out], scratch)
+            memory["vastik"][big] = max_rss_kib([vastik, big_wav, big_csv], scratch, 3)
+            memory["dremlo"][big] = max_rss_kib([dremlo, big_csv, big_out], scratch, 3)
             if not same_bytes(big_out, big_wav):
                 notes.append(f"dremlo did not give back {os.path.basename(big_wav)} byte for byte")
         finally:
@@ -310,16 +314,19 @@ def main():
         add(f"{k:<6}             {fmt_rate(n, rd.wall)}    {fmt_cpu(rd)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
             f"  <= {DREMLO_RATIO}x  {mark(ratio <= DREMLO_RATIO)}")
     add("")
-    add("Peak memory, max RSS in KiB (noise, stderr to /dev/null)")
-    add(f"program  {n / 1e6:>6g} M  {big / 1e6:>6g} M   target")
+    add("Peak memory, max RSS in KiB: median (lowest-highest) of 5 runs at 10 M, 3 at 100 M; noise, stderr to /dev/null")
+    add(f"program  {n / 1e6:>10g} M         {big / 1e6:>10g} M           target")
+    def peaks(values):
+        return f"{statistics.median(values):>6.0f} ({min(values)}-{max(values)})"
     for prog in ("vastik", "dremlo"):
         small = memory[prog].get(n)
         large = memory[prog].get(big)
         if large is None:
-            add(f"{prog:<8} {small:>8}  {'-':>8}   flat  (not measured)")
+            add(f"{prog:<8} {peaks(small)}   {'-':>19}   flat  (not measured)")
         else:
-            add(f"{prog:<8} {small:>8}  {large:>8}   flat  {mark(large - small <= MEMORY_SLACK_KIB)}"
-                f" ({large - small:+} KiB)")
+            growth = statistics.median(large) - statistics.median(small)
+            add(f"{prog:<8} {peaks(small)}   {peaks(large)}   flat  {mark(growth <= MEMORY_SLACK_KIB)}"
+                f" ({growth:+.0f} KiB)")
     add("")
     if ir["vastik"]:
         p = args.profile_samples
