@@ -31,6 +31,8 @@ std::vector<fs::path> inputs_in(const fs::path& folder) {
   return files;
 }
 
+void PrintTo(const Folder& folder, std::ostream* os) { *os << "fuzz/" << folder.kind << "/" << folder.program; }
+
 class FuzzInputs : public ::testing::TestWithParam<Folder> {};
 
 TEST_P(FuzzInputs, PassEveryCheck) {

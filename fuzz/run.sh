@@ -37,6 +37,7 @@ fi
 
 mkdir -p "$build/logs"
 declare -A pids
+started=$(date +%s)
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   regressions=$root/fuzz/regressions/$t
@@ -62,10 +63,12 @@ for t in "${targets[@]}"; do
     result=FAILED
   fi
   log=$build/logs/$t.log
-  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  speed=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  last=$(grep -a -E '^#[0-9]+' "$log" | tail -1 | grep -o 'cov: [0-9]* ft: [0-9]* corp: [^ ]*')
-  echo "fuzz: $t $result: ${runs:-?} runs, ${speed:-?} exec/s, ${last:-no stats}"
+  elapsed=$(($(date +%s) - started))
+  last_line=$(grep -a -E '^#[0-9]+' "$log" | tail -1)
+  runs=$(echo "$last_line" | grep -o '^#[0-9]*' | tr -d '#')
+  reached=$(echo "$last_line" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [^ ]*')
+  echo "fuzz: $t $result: ${runs:-?} runs in ${elapsed}s ($(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) )) exec/s)," \
+       "${reached:-no stats}"
   if [ "$result" = FAILED ]; then
     grep -a -E 'ERROR|SUMMARY|vastik: |dremlo: |Test unit written|Base64' "$log" | head -20
     for crash in $(grep -ao "Test unit written to [^ ]*" "$log" | awk '{print $5}'); do

@@ -197,7 +197,8 @@ std::string csv_of(const std::string& data_size_line, const std::vector<int>& s)
 // --- the output stops taking bytes ---------------------------------------------------------------------------
 
 enum class Program { vastik, dremlo };
-enum class Input { small, large };  // large: the output passes its writer's 1 MiB block twice (vastik) or once
+void PrintTo(Program program, std::ostream* os) { *os << (program == Program::vastik ? "vastik" : "dremlo"); }
+enum class Input { small, large };  // large: an output of over 2 MiB, twice its writer's block
 enum class Mark { start, header_end, block, end };
 
 constexpr std::uint64_t block = std::uint64_t{1} << 20;
@@ -237,6 +238,8 @@ struct Stop {
   Mark mark;
   long offset;
 };
+
+void PrintTo(const Stop& stop, std::ostream* os) { *os << stop.name; }
 
 class OutputStops : public ::testing::TestWithParam<Stop> {};
 
@@ -314,14 +317,17 @@ INSTANTIATE_TEST_SUITE_P(Positions, OutputStops, ::testing::ValuesIn(stops),
 
 class Devices : public ::testing::TestWithParam<Program> {};
 
-TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndNoOutputIsMade) {
+// A folder opens for reading on POSIX but yields no byte; it is refused before the output is opened, so an
+// existing output file keeps its bytes.
+TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndLeavesTheOutputAlone) {
   bool v = GetParam() == Program::vastik;
   Scratch scratch;
   fs::create_directory(scratch / "folder");
+  write_file(scratch / "out", "an earlier file");
   Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "folder", scratch / "out"});
   EXPECT_EQ(r.code, 11);
   EXPECT_EQ(r.err, open_failed(scratch / "folder"));
-  EXPECT_FALSE(fs::exists(scratch / "out"));
+  EXPECT_EQ(read_file(scratch / "out"), "an earlier file");
 }
 
 TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
@@ -362,6 +368,8 @@ struct VastikHuge {
   const char* head;   // the counter's head line
   int early_end;      // the number in the message
 };
+
+void PrintTo(const VastikHuge& c, std::ostream* os) { *os << c.name; }
 
 class VastikHugeSize : public ::testing::TestWithParam<VastikHuge> {};
 
@@ -404,6 +412,8 @@ struct DremloHuge {
   std::uint32_t data_size;   // what the WAV header must hold
 };
 
+void PrintTo(const DremloHuge& c, std::ostream* os) { *os << c.line; }
+
 class DremloHugeSize : public ::testing::TestWithParam<DremloHuge> {};
 
 TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
@@ -443,6 +453,8 @@ struct PastSevenDigits {
   int code;
   int early_end;  // 0: none
 };
+
+void PrintTo(const PastSevenDigits& c, std::ostream* os) { *os << c.name; }
 
 class CounterInARun : public ::testing::TestWithParam<PastSevenDigits> {};
 
