@@ -419,9 +419,29 @@ DremloExpected dremlo_reference(const std::string& file) {
 
 }  // namespace
 
+namespace {
+
+std::string repeated_pieces(std::span<const std::uint8_t> rest) {
+  constexpr std::size_t largest = 3 * first_refill;
+  std::string file;
+  while (rest.size() >= 3 && file.size() < largest) {
+    std::size_t length = std::min<std::size_t>(rest[0], rest.size() - 3);
+    std::size_t times = 1 + (rest[1] | std::size_t{rest[2]} << 8);
+    std::string_view piece(reinterpret_cast<const char*>(rest.data()) + 3, length);
+    rest = rest.subspan(3 + length);
+    if (piece.empty()) continue;
+    for (std::size_t k = 0; k < times && file.size() < largest; ++k) file.append(piece);
+  }
+  if (file.size() > largest) file.resize(largest);
+  return file;
+}
+
+}  // namespace
+
 std::string file_from_input(std::span<const std::uint8_t> input) {
   auto bytes = [](std::span<const std::uint8_t> s) { return std::string(s.begin(), s.end()); };
   if (input.empty()) return "";
+  if (input[0] == 0xFE) return repeated_pieces(input.subspan(1));
   if (input[0] != 0xFF) return bytes(input.subspan(1));
   // Takes up to n bytes off the front of what is left.
   std::span<const std::uint8_t> rest = input.subspan(1);

@@ -2,12 +2,15 @@
 // made from the input bytes and compares what it wrote with a plain reference reading of the same bytes.
 //
 // A fuzz input stands for a file this way. Its first byte is the layout byte:
-//   - any byte but 0xFF: the rest of the input is the file as it is;
+//   - any byte but 0xFE and 0xFF: the rest of the input is the file as it is;
 //   - 0xFF: the rest is a place byte p, a head length h, h head bytes, a two-byte unit and a tail; the file is the
 //     head, the unit repeated, then the tail, which starts at 1 MiB - 32 + (p & 0x3F). The tail thus lands on the
-//     readers' first block refill, where a line or a sample is split between two blocks. Such files are large and
-//     slow to check, so the layout byte keeps them rare.
-// Missing pieces are empty; a missing unit is two spaces.
+//     readers' first block refill, where a line or a sample is split between two blocks;
+//   - 0xFE: the rest is a list of pieces, each a length n, a repeat count r (two bytes, low first) and n bytes;
+//     the file is each piece r + 1 times, in order, cut at 3 MiB. Long stretches of lines with a different one
+//     among them, and more than one refill, are a few bytes of input this way.
+// Missing pieces are empty; a missing unit is two spaces. The large layouts are slow to check, so a layout
+// byte of its own keeps them rare.
 #pragma once
 
 #include <cstdint>
