@@ -5,7 +5,7 @@
 namespace common {
 
 BlockReader::BlockReader()
-    : buffer_(new std::uint8_t[block_size + slack]), pos_(buffer_.get()), end_(buffer_.get()) {}
+    : buffer_(block_size + slack), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 void BlockReader::close() {
   if (file_ != nullptr) std::fclose(file_);
@@ -34,7 +34,9 @@ std::size_t BlockReader::fill(std::size_t wanted) {
 }
 
 BlockWriter::BlockWriter()
-    : buffer_(new char[block_size]), next_(buffer_.get()), limit_(buffer_.get() + block_size) {}
+    : buffer_(block_size),
+      next_(reinterpret_cast<char*>(buffer_.get())),
+      limit_(reinterpret_cast<char*>(buffer_.get()) + block_size) {}
 
 void BlockWriter::write(const char* data, std::size_t n) {
   while (n > 0) {
@@ -52,9 +54,10 @@ void BlockWriter::write(const char* data, std::size_t n) {
 }
 
 void BlockWriter::flush_buffer() {
-  std::size_t n = static_cast<std::size_t>(next_ - buffer_.get());
-  if (n > 0 && file_ != nullptr && !failed_ && std::fwrite(buffer_.get(), 1, n, file_) != n) failed_ = true;
-  next_ = buffer_.get();
+  char* start = reinterpret_cast<char*>(buffer_.get());
+  std::size_t n = static_cast<std::size_t>(next_ - start);
+  if (n > 0 && file_ != nullptr && !failed_ && std::fwrite(start, 1, n, file_) != n) failed_ = true;
+  next_ = start;
 }
 
 bool BlockWriter::flush() {

@@ -12,6 +12,21 @@
 
 namespace common {
 
+// A large buffer that starts on a page boundary: the kernel copies file data into and out of such a buffer
+// several times faster than into one that starts a few bytes into a page.
+class PageBuffer {
+ public:
+  static constexpr std::size_t page = 4096;
+  explicit PageBuffer(std::size_t size)
+      : raw_(new std::uint8_t[size + page]),
+        data_(raw_.get() + (page - reinterpret_cast<std::uintptr_t>(raw_.get()) % page) % page) {}
+  std::uint8_t* get() const { return data_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> raw_;
+  std::uint8_t* data_;
+};
+
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
@@ -37,6 +52,10 @@ class BlockReader {
   // True once the stream has reported its end or a read error; no byte will come after the buffered ones.
   bool exhausted() const { return exhausted_; }
 
+  // The buffer is the reader's own; a scanner may mark a byte of it for a while (and put the byte back).
+  // After the data, `slack` zero bytes always follow: a scanner looking ahead finds no line end there.
+  std::uint8_t* writable(const std::uint8_t* p) { return buffer_.get() + (p - buffer_.get()); }
+
   // Reads one byte, refilling as needed; -1 at the end of the input.
   int get() {
     if (pos_ == end_ && fill(1) == 0) return -1;
@@ -49,7 +68,7 @@ class BlockReader {
 
  private:
   std::FILE* file_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  PageBuffer buffer_;
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
   bool exhausted_ = false;
@@ -87,7 +106,7 @@ class BlockWriter {
   void flush_buffer();
 
   std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
+  PageBuffer buffer_;
   char* next_;
   char* limit_;
   bool failed_ = false;

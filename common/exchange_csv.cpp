@@ -138,46 +138,53 @@ void store_le16(std::uint8_t* p, std::uint32_t v) {
   }
 }
 
-// The fast path takes the common sample line: an optional minus, one to seven digits and a line end, at most
-// nine bytes. It looks at eight bytes at once: the digits are found and added up without a loop.
-constexpr std::size_t longest_fast_line = 9;
+// The fast path takes the common sample line: an optional minus, digits and a line end, eight bytes at the
+// most ("-123456" or "1234567"). It looks at the eight bytes at once: the line end is found and the digits
+// are added up without a loop.
+constexpr std::size_t longest_fast_line = 8;
 
-// Reads up to `n` such lines from `p`, which has `longest_fast_line` * n + 8 bytes after it. Stops before the
-// first line that is not of that form. Returns the number of lines read; `p` moves past them.
-// x << (64 - 8 * digits), times 2561 (256 * 10 + 1: each pair of digits becomes one number), in one product.
+// x << (64 - 8 * bytes), times 2561 (256 * 10 + 1: each pair of digits becomes one number), in one product.
 constexpr std::array<std::uint64_t, 8> first_multiplier = {
     0, 2561ull << 56, 2561ull << 48, 2561ull << 40, 2561ull << 32, 2561ull << 24, 2561ull << 16, 2561ull << 8};
 
+// Reads up to `n` such lines from `p`, which has `longest_fast_line` * n + 8 bytes after it. Stops before the
+// first line that is not of that form. Returns the number of lines read; `p` moves past them.
+//
+// Where a line starts depends on where the one before it ended, so that part is kept short: the line end is
+// the first byte after the first one that is not a digit, found from one load; checking the line and adding
+// up its digits do not hold up the next line.
 std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
   constexpr std::uint64_t zeros = 0x3030303030303030;
-  constexpr std::uint64_t above_nine = 0x4646464646464646;  // a byte above '9' gets its high bit from this
+  constexpr std::uint64_t above_nine = 0x7676767676767676;  // a value above 9 gets its high bit from this
   constexpr std::uint64_t high_bits = 0x8080808080808080;
+  constexpr std::uint64_t from_second_byte = 0x8080808080808000;
   constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;
   const std::uint8_t* q = p;
   std::uint8_t* const first = out;
   std::uint8_t* const last = out + 2 * std::size_t{n};
   for (; out != last; out += 2) {
-    std::uint64_t negative = *q == '-';
-    const std::uint8_t* digits_at = q + negative;
-    std::uint64_t w = load_le64(digits_at);
-    std::uint64_t x = w - zeros;
-    // A byte that is not a digit has its high bit set in x (below '0') or in w + 0x46 (above '9'). Bytes
-    // after the first such byte may be anything; only the first counts.
-    std::uint64_t marks = x | (w + above_nine);
-    if ((marks & 0x80) != 0) break;  // no digit
-    // The eighth byte is taken as a mark, so eight digits and more leave the line end unfound below.
-    auto mark_bit = static_cast<unsigned>(std::countr_zero((marks & high_bits) | eighth_byte));
-    std::size_t digits = mark_bit >> 3;
-    if (digits_at[digits] != '\n') break;
+    std::uint64_t w = load_le64(q);
+    std::uint64_t negative = (w & 0xFF) == '-';
+    // A digit becomes its value; a byte that is not a digit gets its high bit set in x (at 0x80 and above)
+    // or in x + 0x76 (from 10 to 0x7F). XOR leaves no borrow between bytes, and a carry only starts at a byte
+    // that is not a digit, so every byte up to the first such byte after the first one is marked right.
+    std::uint64_t x = w ^ zeros;
+    std::uint64_t marks = (x | (x + above_nine)) & high_bits;
+    // The eighth byte counts as a mark: eight digits and more leave the line end unfound below.
+    auto end_bit = static_cast<unsigned>(std::countr_zero((marks & from_second_byte) | eighth_byte));
+    std::size_t length = end_bit >> 3;
+    // The first byte is a digit or the minus, and the first byte after the digits is the line end.
+    if ((marks & 0x80) > (negative << 7) || q[length] != '\n') break;
     // The digits, most significant first, go to the top bytes (the shift is folded into the first
-    // multiplier), then pairs, fours and all of them are added up. Only the low 16 bits of the sum are kept,
-    // so the last step needs no mask.
-    std::uint64_t v = (x * first_multiplier[digits]) >> 8;
+    // multiplier; a minus counts as a 0), then pairs, fours and all of them are added up. Only the low 16
+    // bits of the sum are kept, so the last step needs no mask.
+    x &= (negative - 1) | ~std::uint64_t{0xFF};
+    std::uint64_t v = (x * first_multiplier[length]) >> 8;
     v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
     std::uint64_t value = (v * 42949672960001) >> 32;
     value = (value ^ (0 - negative)) + negative;
     store_le16(out, static_cast<std::uint32_t>(value));
-    q = digits_at + digits + 1;
+    q += length + 1;
   }
   p = q;
   return static_cast<std::uint32_t>((out - first) / 2);
