@@ -58,7 +58,7 @@ void write_header(const HeaderSet& header, BlockWriter& wav) {
 
 // `count` sample lines, each written as two bytes, low byte first.
 Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
-  constexpr std::uint32_t chunk = 1u << 19;  // more lines than a full input block holds
+  constexpr std::uint32_t chunk = 1u << 19;  // a block of output
   std::uint32_t done = 0;
   while (done < count) {
     std::uint32_t n = std::min(count - done, chunk);
