@@ -24,11 +24,13 @@ constexpr std::size_t first_refill = std::size_t{1} << 20;
 
 // --- files and runs ------------------------------------------------------------------------------------------
 
-// One scratch folder per process, on a memory file system where there is one; removed at exit.
+// One scratch folder per process, in WAVCSV_FUZZ_TMP when set, else on a memory file system where there is
+// one; removed at exit. A fuzzer may end without running destructors, so each run also removes its files.
 class Workspace {
  public:
   Workspace() {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+    const char* base = std::getenv("WAVCSV_FUZZ_TMP");
+    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/wavcsv-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
@@ -108,6 +110,8 @@ Captured run_over(Program program, const char* name, const std::string& file) {
   std::free(out_data);
   std::free(err_data);
   c.has_file = read_file(out_path, c.file);
+  std::remove(in_path.c_str());
+  std::remove(out_path.c_str());
   return c;
 }
 

@@ -37,6 +37,11 @@ if ! CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   exit 2
 fi
 
+# The targets' scratch files, on a memory file system where there is one; removed when the script ends.
+scratch=$(mktemp -d "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/wavcsv-fuzz-run-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export WAVCSV_FUZZ_TMP=$scratch
+
 declare -A pids
 started=$(date +%s)
 for t in "${targets[@]}"; do
