@@ -44,6 +44,22 @@ struct Session {
   BlockWriter output;
 };
 
+// The program's outcome for a start that failed (`done` for a start that succeeded): both programs name these
+// outcomes alike.
+template <typename Outcome>
+Outcome outcome_of(Start start) {
+  switch (start) {
+    case Start::ready: return Outcome::done;
+    case Start::wrong_arguments: return Outcome::wrong_arguments;
+    case Start::input_name_too_long: return Outcome::input_name_too_long;
+    case Start::output_name_too_long: return Outcome::output_name_too_long;
+    case Start::input_open_failed: return Outcome::input_open_failed;
+    case Start::output_open_failed: return Outcome::output_open_failed;
+    case Start::same_file: return Outcome::same_file;
+  }
+  return Outcome::wrong_arguments;
+}
+
 // Chooses the mode, takes and checks the names, echoes them and opens both files into `session`.
 Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
             Session& session);

@@ -13,19 +13,6 @@ using common::Console;
 using common::CsvReader;
 using common::HeaderSet;
 
-Outcome outcome_of(common::Start start) {
-  switch (start) {
-    case common::Start::ready: return Outcome::done;
-    case common::Start::wrong_arguments: return Outcome::wrong_arguments;
-    case common::Start::input_name_too_long: return Outcome::input_name_too_long;
-    case common::Start::output_name_too_long: return Outcome::output_name_too_long;
-    case common::Start::input_open_failed: return Outcome::input_open_failed;
-    case common::Start::output_open_failed: return Outcome::output_open_failed;
-    case common::Start::same_file: return Outcome::same_file;
-  }
-  return Outcome::wrong_arguments;
-}
-
 void show_field(Console& console, const common::FieldInfo& field, std::uint32_t value,
                 const common::CommentText& comment) {
   const char* display = header_displays[static_cast<std::size_t>(field.field)];
@@ -74,7 +61,7 @@ Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
 
 Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
   if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
-    return outcome_of(start);
+    return common::outcome_of<Outcome>(start);
   CsvReader csv(session.input);
   csv.skip_byte_order_mark();
   HeaderSet header{};

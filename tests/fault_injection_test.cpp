@@ -4,7 +4,6 @@
 // standard error come back through pipes, which the file-size limit does not touch.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,6 +22,8 @@
 #include <vector>
 
 #include "counter.h"
+#include "expected_texts.h"
+#include "support.h"
 
 namespace {
 
@@ -30,57 +31,16 @@ namespace fs = std::filesystem;
 
 // --- helpers -------------------------------------------------------------------------------------------------
 
-// The Shift_JIS form of a UTF-8 text, by the C library's iconv.
-std::string sjis(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* to = out.data();
-  std::size_t to_left = out.size();
-  std::size_t r = iconv(cd, &in, &in_left, &to, &to_left);
-  iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("no Shift_JIS form: " + utf8);
-  out.resize(out.size() - to_left);
-  return out;
-}
+using testing_support::read_file;
+using testing_support::sjis;
+using testing_support::write_file;
 
-std::string write_failed(const std::string& name) {
-  return sjis(name + "への書き込みに失敗しました\n") + sjis("改行キーを押すと終了します\n");
-}
+std::string write_failed(const std::string& name) { return sjis(expected::write_failed(name)); }
+std::string open_failed(const std::string& name) { return sjis(expected::open_failed(name)); }
 
-std::string open_failed(const std::string& name) {
-  return sjis(name + "のオープンに失敗しました\n") + sjis("改行キーを押すと終了します\n");
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "wavcsv-fault-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+// A scratch folder that names its files as strings, for argument lists.
+struct Scratch : testing_support::ScratchFolder {
+  std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
 struct Finished {

@@ -16,19 +16,6 @@ using common::BlockWriter;
 using common::Console;
 using common::HeaderSet;
 
-Outcome outcome_of(common::Start start) {
-  switch (start) {
-    case common::Start::ready: return Outcome::done;
-    case common::Start::wrong_arguments: return Outcome::wrong_arguments;
-    case common::Start::input_name_too_long: return Outcome::input_name_too_long;
-    case common::Start::output_name_too_long: return Outcome::output_name_too_long;
-    case common::Start::input_open_failed: return Outcome::input_open_failed;
-    case common::Start::output_open_failed: return Outcome::output_open_failed;
-    case common::Start::same_file: return Outcome::same_file;
-  }
-  return Outcome::wrong_arguments;
-}
-
 // The first 44 bytes; a byte beyond the end of the file reads as 0xFF.
 HeaderSet read_header(BlockReader& wav) {
   common::HeaderBytes bytes;
@@ -148,7 +135,7 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
 
 Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
   if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
-    return outcome_of(start);
+    return common::outcome_of<Outcome>(start);
   HeaderSet header = read_header(session.input);
   show_and_write_header(header, console, session.output);
   if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
