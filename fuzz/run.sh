@@ -83,5 +83,5 @@ for t in "${targets[@]}"; do
     done
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz: targets without a failing input: $passed; with one: $failed"
 [ "$failed" -eq 0 ]
