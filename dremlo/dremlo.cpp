@@ -46,6 +46,7 @@ void write_header(const HeaderSet& header, BlockWriter& wav) {
 // `count` sample lines, each written as two bytes, low byte first.
 Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
   constexpr std::uint32_t chunk = 1u << 19;  // a block of output
+  static_assert(2 * std::size_t{chunk} <= BlockWriter::block_size);
   std::uint32_t done = 0;
   while (done < count) {
     std::uint32_t n = std::min(count - done, chunk);

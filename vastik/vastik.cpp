@@ -90,6 +90,7 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
 // One sample line per whole sample of the data, each after its counter on standard error.
 Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
   constexpr std::uint32_t chunk = 4096;
+  static_assert(8 * chunk <= BlockWriter::block_size && Counter::stride * chunk <= Console::block_size);
   Counter counter;
   std::uint32_t done = 0;
   while (done < count) {
