@@ -30,7 +30,7 @@ class PageBuffer {
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
-  // Bytes beyond the data that stay readable, so scanners may look a few bytes past `end()`.
+  // Zero bytes after the data, so scanners may look a few bytes past `end()` and find no line end there.
   static constexpr std::size_t slack = 64;
 
   BlockReader();
@@ -49,13 +49,6 @@ class BlockReader {
   // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most a block) are
   // available or the input has ended. Returns the number of bytes available.
   std::size_t fill(std::size_t wanted);
-  // True once the stream has reported its end or a read error; no byte will come after the buffered ones.
-  bool exhausted() const { return exhausted_; }
-
-  // The buffer is the reader's own; a scanner may mark a byte of it for a while (and put the byte back).
-  // After the data, `slack` zero bytes always follow: a scanner looking ahead finds no line end there.
-  std::uint8_t* writable(const std::uint8_t* p) { return buffer_.get() + (p - buffer_.get()); }
-
   // Reads one byte, refilling as needed; -1 at the end of the input.
   int get() {
     if (pos_ == end_ && fill(1) == 0) return -1;
@@ -93,14 +86,12 @@ class BlockWriter {
   // Marks the bytes up to `end` (inside the room just handed out) as written.
   void commit(char* end) { next_ = end; }
   void write(const char* data, std::size_t n);
-  void put(char c) { write(&c, 1); }
 
   // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
   bool flush();
   // Flushes and closes the stream; false if that or any earlier write failed. Safe to call twice.
   bool close();
   bool failed() const { return failed_; }
-  std::FILE* file() const { return file_; }
 
  private:
   void flush_buffer();
