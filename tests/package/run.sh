@@ -60,6 +60,12 @@ deb=${debs[0]}
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 package=$(dpkg-deb --field "$deb" Package)
+version=$(dpkg-deb --field "$deb" Version)
+changelog_version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' packaging/changelog)
+if [ "$version" != "$changelog_version" ]; then
+  echo "package: version $version, but packaging/changelog's last entry is $changelog_version" >&2
+  exit 1
+fi
 
 echo "== lintian $deb"
 # Errors fail the step; warnings and notes are shown.
@@ -87,7 +93,7 @@ echo "installed vastik and dremlo: samples/tone.wav came back byte for byte"
 # cannot be found after an install, so they are looked for in the package itself instead.
 if grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
   echo "package: this machine's dpkg leaves out /usr/share/man ($(grep -ls '^path-exclude=/usr/share/man' \
-       /etc/dpkg/dpkg.cfg.d/* | tr '\n' ' ')); checking the pages in the package instead"
+       /etc/dpkg/dpkg.cfg.d/* | paste -sd ' ')); checking the pages in the package instead"
   dpkg-deb -x "$deb" "$scratch/root"
   for page in man1/vastik.1.gz man1/dremlo.1.gz ja/man1/vastik.1.gz ja/man1/dremlo.1.gz; do
     LANG=C.UTF-8 man --warnings -l "$scratch/root/usr/share/man/$page" >/dev/null
