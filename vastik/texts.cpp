@@ -1,3 +1,7 @@
+// Everything vastik says. Every byte of these texts is required exactly as it stands, quirks included: the
+// numbered early-end messages "(1)" "(2)" "(5)" "(6)" (there is no 3 or 4), the texts that end without a line
+// end, the tabs, the mix of "Enterキー" and "エンターキー" and of full-width and half-width characters, and the
+// widths of the hexadecimal displays ("%04X" for most 32-bit values). Do not fix them.
 #include "texts.h"
 
 #include "front_end_texts.h"
