@@ -3,7 +3,7 @@
 // byte is the backslash that makes raw Shift_JIS in a source file break literals.
 #pragma once
 
-#ifndef TEXTS_ENCODING_UNCHECKED
+#ifndef WAVCSV_TEXTS_ENCODING_UNCHECKED
 static_assert(sizeof("ソ") == 3 && static_cast<unsigned char>("ソ"[0]) == 0x83 &&
                   static_cast<unsigned char>("ソ"[1]) == 0x5C,
               "narrow string literals must be compiled to Shift_JIS (code page 932)");

@@ -2,22 +2,6 @@
 
 namespace common {
 
-const std::array<FieldInfo, field_count> fields = {{
-    {Field::riff_riff, 0, 4, true},
-    {Field::riff_size, 4, 4, false},
-    {Field::riff_type, 8, 4, true},
-    {Field::format_id, 12, 4, true},
-    {Field::format_size, 16, 4, false},
-    {Field::format_format, 20, 2, false},
-    {Field::format_channels, 22, 2, false},
-    {Field::format_samplerate, 24, 4, false},
-    {Field::format_bytepersec, 28, 4, false},
-    {Field::format_blockalign, 32, 2, false},
-    {Field::format_bitswidth, 34, 2, false},
-    {Field::data_data, 36, 4, true},
-    {Field::data_size, 40, 4, false},
-}};
-
 std::uint32_t field_value(const HeaderSet& h, Field field) {
   switch (field) {
     case Field::riff_riff: return h.riff_header.riff;

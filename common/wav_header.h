@@ -57,13 +57,47 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t field_count = 13;
 
+// How a field is shown: a four-character code, or a number of 16 or 32 bits.
+enum class FieldKind : std::uint8_t { code, bits16, bits32 };
+
 struct FieldInfo {
   Field field;
   std::uint8_t offset;  // in the file
   std::uint8_t width;   // in bytes: 2 or 4
   bool code;            // a four-character code
+
+  constexpr FieldKind kind() const {
+    return code ? FieldKind::code : width == 2 ? FieldKind::bits16 : FieldKind::bits32;
+  }
 };
-extern const std::array<FieldInfo, field_count> fields;
+
+// In file order: row i is the field i.
+inline constexpr std::array<FieldInfo, field_count> fields = {{
+    {Field::riff_riff, 0, 4, true},
+    {Field::riff_size, 4, 4, false},
+    {Field::riff_type, 8, 4, true},
+    {Field::format_id, 12, 4, true},
+    {Field::format_size, 16, 4, false},
+    {Field::format_format, 20, 2, false},
+    {Field::format_channels, 22, 2, false},
+    {Field::format_samplerate, 24, 4, false},
+    {Field::format_bytepersec, 28, 4, false},
+    {Field::format_blockalign, 32, 2, false},
+    {Field::format_bitswidth, 34, 2, false},
+    {Field::data_data, 36, 4, true},
+    {Field::data_size, 40, 4, false},
+}};
+
+// True when `rows` holds one row per field in field order: row i is the field i's.
+template <typename Row>
+constexpr bool one_row_per_field(const std::array<Row, field_count>& rows) {
+  for (std::size_t i = 0; i < field_count; ++i)
+    if (rows[i].field != static_cast<Field>(i)) return false;
+  return true;
+}
+static_assert(one_row_per_field(fields));
+
+constexpr const FieldInfo& field_info(Field field) { return fields[static_cast<std::size_t>(field)]; }
 
 inline constexpr std::uint32_t code_riff = 0x46464952;  // "RIFF"
 inline constexpr std::uint32_t code_wave = 0x45564157;  // "WAVE"

@@ -13,16 +13,22 @@ using common::Console;
 using common::CsvReader;
 using common::HeaderSet;
 
+// Passes the arguments of display_conversions for the kind of the field.
 void show_field(Console& console, const common::FieldInfo& field, std::uint32_t value,
                 const common::CommentText& comment) {
-  const char* display = header_displays[static_cast<std::size_t>(field.field)];
-  if (field.code) {
-    auto c = common::code_chars(value);
-    console.outf(display, c[0], c[1], c[2], c[3], comment.text);
-  } else if (field.width == 2) {
-    console.outf(display, static_cast<int>(static_cast<std::int16_t>(value)), comment.text);
-  } else {
-    console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
+  const char* display = header_displays[static_cast<std::size_t>(field.field)].format;
+  switch (field.kind()) {
+    case common::FieldKind::code: {
+      auto c = common::code_chars(value);
+      console.outf(display, c[0], c[1], c[2], c[3], comment.text);
+      break;
+    }
+    case common::FieldKind::bits16:
+      console.outf(display, static_cast<int>(static_cast<std::int16_t>(value)), comment.text);
+      break;
+    case common::FieldKind::bits32:
+      console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
+      break;
   }
 }
 

@@ -1,3 +1,6 @@
+// Everything dremlo says. Every byte of these texts is required exactly as it stands, quirks included: the
+// leading "1" of the early-end message, the ASCII "|" (and the space after it) in the FormatChunk.format line
+// where every other line has a full-width "｜", and the texts that end without a line end. Do not fix them.
 #include "texts.h"
 
 #include "front_end_texts.h"
@@ -6,6 +9,7 @@
 namespace dremlo {
 namespace t = common::texts;
 using common::Ending;
+using common::Field;
 
 const common::FrontEndSettings front_end_settings = {
     "r",
@@ -14,41 +18,41 @@ const common::FrontEndSettings front_end_settings = {
     "出力するwavのファイル名を入力して下さい\t\t",
 };
 
-namespace {
+common::Ending ending(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::done: return {0, {t::press_enter}};
+    case Outcome::wrong_arguments:
+      return {10,
+              {t::two_arguments, "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n", t::without_arguments,
+               t::place_arguments, t::press_enter_line}};
+    case Outcome::input_open_failed: return {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input};
+    case Outcome::output_open_failed: return {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output};
+    case Outcome::same_file: return {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output};
+    case Outcome::early_end: return {13, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}};
+    case Outcome::input_name_too_long:
+      return {14, {"入力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n", t::press_enter}};
+    case Outcome::output_name_too_long:
+      return {15, {"出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n", t::press_enter}};
+    case Outcome::write_failed: return {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output};
+  }
+  return ending(Outcome::write_failed);  // not reached: every outcome has its case
+}
 
-// In the order of Outcome.
-const std::array<Ending, outcome_count> endings = {{
-    {0, {t::press_enter}},
-    {10,
-     {t::two_arguments, "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n", t::without_arguments,
-      t::place_arguments, t::press_enter_line}},
-    {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input},
-    {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output},
-    {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
-    {13, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
-    {14, {"入力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n", t::press_enter}},
-    {15, {"出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n", t::press_enter}},
-    {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output},
+constexpr std::array<HeaderDisplay, common::field_count> header_displays = {{
+    {Field::riff_riff, "RiffHeader.riff=[%c%c%c%c]\t｜%s\n"},
+    {Field::riff_size, "RiffHeader.size=%d\t｜%s\n"},
+    {Field::riff_type, "RiffHeader.type=[%c%c%c%c]\t｜%s\n"},
+    {Field::format_id, "FormatChunk.id=[%c%c%c%c]\t｜%s\n"},
+    {Field::format_size, "FormatChunk.size=%d\t｜%s\n"},
+    {Field::format_format, "FormatChunk.format=%hd\t| %s\n"},
+    {Field::format_channels, "FormatChunk.channels=%hd\t｜%s\n"},
+    {Field::format_samplerate, "FormatChunk.samplerate=%d\t｜%s\n"},
+    {Field::format_bytepersec, "FormatChunk.bytepersec=%d\t｜%s\n"},
+    {Field::format_blockalign, "FormatChunk.blockalign=%hd\t｜%s\n"},
+    {Field::format_bitswidth, "FormatChunk.bitswidth=%hd\t｜%s\n"},
+    {Field::data_data, "DataChunk.data=[%c%c%c%c]\t｜%s\n"},
+    {Field::data_size, "DataChunk.size=%d\t｜%s\n"},
 }};
-
-}  // namespace
-
-const common::Ending& ending(Outcome outcome) { return endings[static_cast<std::size_t>(outcome)]; }
-
-const std::array<const char*, common::field_count> header_displays = {
-    "RiffHeader.riff=[%c%c%c%c]\t｜%s\n",
-    "RiffHeader.size=%d\t｜%s\n",
-    "RiffHeader.type=[%c%c%c%c]\t｜%s\n",
-    "FormatChunk.id=[%c%c%c%c]\t｜%s\n",
-    "FormatChunk.size=%d\t｜%s\n",
-    "FormatChunk.format=%hd\t| %s\n",
-    "FormatChunk.channels=%hd\t｜%s\n",
-    "FormatChunk.samplerate=%d\t｜%s\n",
-    "FormatChunk.bytepersec=%d\t｜%s\n",
-    "FormatChunk.blockalign=%hd\t｜%s\n",
-    "FormatChunk.bitswidth=%hd\t｜%s\n",
-    "DataChunk.data=[%c%c%c%c]\t｜%s\n",
-    "DataChunk.size=%d\t｜%s\n",
-};
+static_assert(common::one_row_per_field(header_displays));
 
 }  // namespace dremlo

@@ -2,31 +2,40 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <string_view>
 
+#include "dremlo.h"
+#include "field_format.h"
 #include "front_end.h"
 #include "wav_header.h"
 
 namespace dremlo {
 
-enum class Outcome : std::uint8_t {
-  done,
-  wrong_arguments,
-  input_open_failed,
-  output_open_failed,
-  same_file,
-  early_end,
-  input_name_too_long,
-  output_name_too_long,
-  write_failed,
-};
-inline constexpr std::size_t outcome_count = 9;
-
-const common::Ending& ending(Outcome outcome);
+common::Ending ending(Outcome outcome);
 extern const common::FrontEndSettings front_end_settings;
 
-// The display of each header field, in field order. A code takes its four bytes, a 16-bit field its value as
-// a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then the comment text.
-extern const std::array<const char*, common::field_count> header_displays;
+// The conversions of a field's display, by the kind of the field: a code takes its four bytes in file order,
+// a 16-bit field its value as a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then
+// each takes the comment text.
+constexpr std::string_view display_conversions(common::FieldKind kind) {
+  switch (kind) {
+    case common::FieldKind::code: return "ccccs";
+    case common::FieldKind::bits16: return "hds";
+    case common::FieldKind::bits32: return "ds";
+  }
+  return {};
+}
+
+// One header field's display, checked when compiled against the conversions above for the kind of the field.
+struct HeaderDisplay {
+  common::Field field;
+  const char* format;
+
+  consteval HeaderDisplay(common::Field f, const char* display) : field(f), format(display) {
+    common::check_field_format(f, display, display_conversions);
+  }
+};
+// One display per field, in field order.
+extern const std::array<HeaderDisplay, common::field_count> header_displays;
 
 }  // namespace dremlo

@@ -1,5 +1,6 @@
-// The pieces of the programs that earn a test of their own: the header records, the sample counter, and the
-// table of how each run ends (every outcome of both programs, with its code and its texts).
+// The pieces of the programs that earn a test of their own: the header records, the sample counter, the table
+// of how each run ends (every outcome of both programs, with its code and its texts) and the check of the
+// header displays' formats.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -9,6 +10,7 @@
 #include "../vastik/counter.h"
 #include "../vastik/texts.h"
 #include "expected_texts.h"
+#include "field_format.h"
 #include "support.h"
 #include "wav_header.h"
 
@@ -52,7 +54,9 @@ TEST(SampleCounter, WritesEveryNumberAsSevenColumnsAndACarriageReturn) {
   }
 }
 
+template <typename Outcome>
 struct Expected {
+  Outcome outcome;
   int code;
   std::string err;  // UTF-8, "in.x" and "out.x" standing for the names
 };
@@ -80,14 +84,16 @@ std::string ending_text(const common::Ending& ending, common::Mode mode) {
   return result;
 }
 
-// Walks every outcome of a program, in the order of its enum, against the table of what the user sees.
+// Walks every outcome of a program against the table of what the user sees. The table lists the outcomes in
+// the order of their enum, through the last one (write_failed), so that a new outcome needs its row here.
 template <typename Outcome, std::size_t N>
-void expect_endings(const Expected (&table)[N], const common::Ending& (*ending)(Outcome),
+void expect_endings(const Expected<Outcome> (&table)[N], common::Ending (*ending)(Outcome),
                     std::initializer_list<common::Mode> modes) {
+  ASSERT_EQ(table[N - 1].outcome, Outcome::write_failed);
   for (std::size_t i = 0; i < N; ++i) {
+    ASSERT_EQ(static_cast<std::size_t>(table[i].outcome), i) << "row " << i;
     for (common::Mode mode : modes) {
-      EXPECT_EQ(ending_text(ending(static_cast<Outcome>(i)), mode),
-                std::to_string(table[i].code) + ":" + sjis(table[i].err))
+      EXPECT_EQ(ending_text(ending(table[i].outcome), mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
           << "outcome " << i;
     }
   }
@@ -95,45 +101,75 @@ void expect_endings(const Expected (&table)[N], const common::Ending& (*ending)(
 
 TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
   namespace e = expected;
-  const Expected table[] = {
-      {0, e::press_enter},
-      {10, e::wrong_arguments(e::vastik::usage)},
-      {11, e::open_failed("in.x")},
-      {12, e::open_failed("out.x")},
-      {12, e::same_file("out.x")},
-      {13, e::vastik::early_end(1)},
-      {13, e::vastik::early_end(2)},
-      {13, e::vastik::early_end(5)},
-      {13, e::vastik::early_end(6)},
-      {14, e::vastik::not_wav},
-      {15, e::vastik::not_wav},
-      {16, e::vastik::not_wav},
-      {17, e::vastik::not_16_bit},
-      {18, e::vastik::in_too_long + e::press_enter},
-      {19, e::vastik::out_too_long + e::press_enter},
-      {20, e::write_failed("out.x")},
+  using enum vastik::Outcome;
+  const Expected<vastik::Outcome> table[] = {
+      {done, 0, e::press_enter},
+      {wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
+      {input_open_failed, 11, e::open_failed("in.x")},
+      {output_open_failed, 12, e::open_failed("out.x")},
+      {same_file, 12, e::same_file("out.x")},
+      {early_end_low, 13, e::vastik::early_end(1)},
+      {early_end_high, 13, e::vastik::early_end(2)},
+      {early_end_tail_low, 13, e::vastik::early_end(5)},
+      {early_end_tail_high, 13, e::vastik::early_end(6)},
+      {not_riff, 14, e::vastik::not_wav},
+      {not_wave, 15, e::vastik::not_wav},
+      {not_fmt, 16, e::vastik::not_wav},
+      {not_16_bit, 17, e::vastik::not_16_bit},
+      {input_name_too_long, 18, e::vastik::in_too_long + e::press_enter},
+      {output_name_too_long, 19, e::vastik::out_too_long + e::press_enter},
+      {write_failed, 20, e::write_failed("out.x")},
   };
-  static_assert(std::size(table) == vastik::outcome_count);
   expect_endings(table, vastik::ending, {common::Mode::interactive});
   // Argument mode: a successful run ends without a word and without waiting.
-  EXPECT_EQ(ending_text(vastik::ending(vastik::Outcome::done), common::Mode::arguments), "0:");
+  EXPECT_EQ(ending_text(vastik::ending(done), common::Mode::arguments), "0:");
 }
 
 TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
   namespace e = expected;
-  const Expected table[] = {
-      {0, e::press_enter},
-      {10, e::wrong_arguments(e::dremlo::usage)},
-      {11, e::open_failed("in.x")},
-      {12, e::open_failed("out.x")},
-      {12, e::same_file("out.x")},
-      {13, e::dremlo::early_end},
-      {14, e::dremlo::in_too_long + e::press_enter},
-      {15, e::dremlo::out_too_long + e::press_enter},
-      {20, e::write_failed("out.x")},
+  using enum dremlo::Outcome;
+  const Expected<dremlo::Outcome> table[] = {
+      {done, 0, e::press_enter},
+      {wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
+      {input_open_failed, 11, e::open_failed("in.x")},
+      {output_open_failed, 12, e::open_failed("out.x")},
+      {same_file, 12, e::same_file("out.x")},
+      {early_end, 13, e::dremlo::early_end},
+      {input_name_too_long, 14, e::dremlo::in_too_long + e::press_enter},
+      {output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
+      {write_failed, 20, e::write_failed("out.x")},
   };
-  static_assert(std::size(table) == dremlo::outcome_count);
   expect_endings(table, dremlo::ending, {common::Mode::interactive, common::Mode::arguments});
 }
+
+// The check that keeps a header display's format and its arguments together: a table whose format does not
+// take what its field's kind passes does not compile.
+struct FormatCase {
+  std::string_view format;
+  std::string_view conversions;
+  bool taken;
+};
+constexpr FormatCase format_cases[] = {
+    {"\tFormatChunk.size=[%08X](%d)byte\n", "Xd", true},
+    {"FormatChunk.format=%hd\t| %s\n", "hds", true},
+    {"[%c%c%c%c]\t%s\n", "ccccs", true},
+    {"100%% sure, %-+ #5.2d", "d", true},
+    {"no conversion", "", true},
+    {"FormatChunk.blockalign=%hd\t%s\n", "ccccs", false},  // a 16-bit display given a code's arguments
+    {"[%c%c%c%c]\t%s\n", "hds", false},
+    {"%d", "hd", false},
+    {"%hd", "d", false},
+    {"%d%d", "d", false},  // one conversion too many
+    {"%d", "dd", false},   // one too few
+    {"%*d", "d", false},   // the width takes an argument of its own
+    {"ends in %", "", false},
+    {"ends in %h", "h", false},
+};
+constexpr bool format_cases_hold() {
+  for (const FormatCase& c : format_cases)
+    if (common::takes_conversions(c.format, c.conversions) != c.taken) return false;
+  return true;
+}
+static_assert(format_cases_hold());
 
 }  // namespace

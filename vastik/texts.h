@@ -2,50 +2,57 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
+#include "field_format.h"
 #include "front_end.h"
+#include "vastik.h"
 #include "wav_header.h"
 
 namespace vastik {
 
-enum class Outcome : std::uint8_t {
-  done,
-  wrong_arguments,
-  input_open_failed,
-  output_open_failed,
-  same_file,
-  early_end_low,        // a sample's low byte is missing
-  early_end_high,       // a sample's high byte is missing
-  early_end_tail_low,   // the odd tail's low byte is missing
-  early_end_tail_high,  // the byte after the odd tail is missing
-  not_riff,
-  not_wave,
-  not_fmt,
-  not_16_bit,
-  input_name_too_long,
-  output_name_too_long,
-  write_failed,
-};
-inline constexpr std::size_t outcome_count = 16;
-
-const common::Ending& ending(Outcome outcome);
+common::Ending ending(Outcome outcome);
 extern const common::FrontEndSettings front_end_settings;
 
-// One row of the header display: the field's display on standard output, then its line in the exchange file.
-// A row without a field is a blank display line. A code's display takes its value, then its four bytes in
-// `code_display`; any other display takes the value twice (for its hexadecimal and its decimal).
+// The conversions of a field's display, by the kind of the field: a code's display takes its value (unsigned)
+// and its four bytes in file order; a number's display takes its value (unsigned), then the number of its
+// line in the exchange file.
+constexpr std::string_view display_conversions(common::FieldKind kind) {
+  switch (kind) {
+    case common::FieldKind::code: return "Xcccc";
+    case common::FieldKind::bits16:
+    case common::FieldKind::bits32: return "Xd";
+  }
+  return {};
+}
+
+// The conversions of a field's line in the exchange file: the number, and for a code its four bytes.
+constexpr std::string_view csv_line_conversions(common::FieldKind kind) {
+  switch (kind) {
+    case common::FieldKind::code: return "dcccc";
+    case common::FieldKind::bits16:
+    case common::FieldKind::bits32: return "d";
+  }
+  return {};
+}
+
+// One header field's display on standard output and its line in the exchange file. Both formats are checked
+// when compiled against the conversions above for the kind of the field.
 struct HeaderRow {
-  bool blank;
   common::Field field;
   const char* display;
   const char* csv_line;
+
+  consteval HeaderRow(common::Field f, const char* display_format, const char* csv_line_format)
+      : field(f), display(display_format), csv_line(csv_line_format) {
+    common::check_field_format(f, display_format, display_conversions);
+    common::check_field_format(f, csv_line_format, csv_line_conversions);
+  }
 };
-extern const std::array<HeaderRow, 16> header_rows;
+// One row per field, in field order.
+extern const std::array<HeaderRow, common::field_count> header_rows;
 
 extern const char* const header_title;
-extern const char* const code_display;
 extern const char* const counter_head;
 
 }  // namespace vastik

@@ -29,19 +29,21 @@ HeaderSet read_header(BlockReader& wav) {
 void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
-    if (row.blank) {
-      console.out(row.display);
-      continue;
-    }
-    const common::FieldInfo& field = common::fields[static_cast<std::size_t>(row.field)];
+    const common::FieldInfo& field = common::field_info(row.field);
     std::uint32_t value = common::field_value(header, row.field);
     int number = common::header_line_number(field, value);
     auto chars = common::code_chars(value);
-    // A 16-bit field shows its unsigned value; a 32-bit field's decimal is signed.
-    console.outf(row.display, static_cast<unsigned>(value), number);
-    if (field.code) console.outf(code_display, chars[0], chars[1], chars[2], chars[3]);
+    // The arguments of display_conversions and csv_line_conversions. A 16-bit field shows its unsigned value;
+    // a 32-bit field's decimal is signed.
     char line[256];
-    int n = std::snprintf(line, sizeof line, row.csv_line, number, chars[0], chars[1], chars[2], chars[3]);
+    int n;
+    if (field.kind() == common::FieldKind::code) {
+      console.outf(row.display, static_cast<unsigned>(value), chars[0], chars[1], chars[2], chars[3]);
+      n = std::snprintf(line, sizeof line, row.csv_line, number, chars[0], chars[1], chars[2], chars[3]);
+    } else {
+      console.outf(row.display, static_cast<unsigned>(value), number);
+      n = std::snprintf(line, sizeof line, row.csv_line, number);
+    }
     csv.write(line, static_cast<std::size_t>(n));
   }
 }
