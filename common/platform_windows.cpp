@@ -19,10 +19,26 @@ namespace {
 HANDLE handle_of(std::FILE* stream) {
   int fd = _fileno(stream);
   std::intptr_t h = fd < 0 ? -1 : _get_osfhandle(fd);
-  return h == -1 || h == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
+  return h == -1 || h == -2 || h == 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
 }
 
 }  // namespace
+
+// A process started without a standard handle gets a C stream with no file behind it (descriptor -2, or a
+// descriptor whose handle is -2, depending on the runtime). Whether a later open could take that descriptor
+// depends on the runtime too; reopening the stream on NUL settles it: the stream then has a file of its own.
+void open_missing_standard_streams() {
+  struct Standard {
+    std::FILE* stream;
+    const char* mode;
+  };
+  for (const Standard& s : {Standard{stdin, "r"}, Standard{stdout, "w"}, Standard{stderr, "w"}}) {
+    if (handle_of(s.stream) == INVALID_HANDLE_VALUE) std::freopen("NUL", s.mode, s.stream);
+  }
+}
+
+// Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
+void report_failed_writes() {}
 
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};

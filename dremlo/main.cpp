@@ -1,5 +1,10 @@
 #include <cstdio>
 
+#include "platform.h"
 #include "dremlo.h"
 
-int main(int argc, char** argv) { return dremlo::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr); }
+int main(int argc, char** argv) {
+  common::platform::open_missing_standard_streams();
+  common::platform::report_failed_writes();
+  return dremlo::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
+}
