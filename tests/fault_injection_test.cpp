@@ -355,11 +355,12 @@ constexpr Wiring as_file = Wiring::file, as_pipe = Wiring::pipe, closed = Wiring
 constexpr Program vastik_ = Program::vastik, dremlo_ = Program::dremlo;
 
 const Surrounding surroundings[] = {
-    // Closed standard descriptors: the files would open on them.
-    {"vastik_in_and_out_closed", vastik_, Given::converts, closed, closed, as_file, Output::file, 0, 0},
-    {"vastik_in_and_err_closed", vastik_, Given::converts, closed, as_file, closed, Output::file, 0, 0},
-    {"vastik_out_and_err_closed", vastik_, Given::converts, as_file, closed, closed, Output::file, 0, 0},
-    {"vastik_all_three_closed", vastik_, Given::converts, closed, closed, closed, Output::file, 0, 0},
+    // Closed standard descriptors: the files would open on them. (vastik ends early, so that its texts are
+    // written before the output is closed.)
+    {"vastik_in_and_out_closed", vastik_, Given::ends_early, closed, closed, as_file, Output::file, 0, 13},
+    {"vastik_in_and_err_closed", vastik_, Given::ends_early, closed, as_file, closed, Output::file, 0, 13},
+    {"vastik_out_and_err_closed", vastik_, Given::ends_early, as_file, closed, closed, Output::file, 0, 13},
+    {"vastik_all_three_closed", vastik_, Given::ends_early, closed, closed, closed, Output::file, 0, 13},
     {"dremlo_in_and_out_closed", dremlo_, Given::converts, closed, closed, as_file, Output::file, 0, 0},
     {"dremlo_in_and_err_closed", dremlo_, Given::converts, closed, as_file, closed, Output::file, 0, 0},
     {"dremlo_out_and_err_closed", dremlo_, Given::converts, as_file, closed, closed, Output::file, 0, 0},
