@@ -28,13 +28,9 @@ HANDLE handle_of(std::FILE* stream) {
 // descriptor whose handle is -2, depending on the runtime). Whether a later open could take that descriptor
 // depends on the runtime too; reopening the stream on NUL settles it: the stream then has a file of its own.
 void open_missing_standard_streams() {
-  struct Standard {
-    std::FILE* stream;
-    const char* mode;
-  };
-  for (const Standard& s : {Standard{stdin, "r"}, Standard{stdout, "w"}, Standard{stderr, "w"}}) {
-    if (handle_of(s.stream) == INVALID_HANDLE_VALUE) std::freopen("NUL", s.mode, s.stream);
-  }
+  if (handle_of(stdin) == INVALID_HANDLE_VALUE) std::freopen("NUL", "r", stdin);
+  if (handle_of(stdout) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stdout);
+  if (handle_of(stderr) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stderr);
 }
 
 // Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
