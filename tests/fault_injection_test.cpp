@@ -380,6 +380,51 @@ const Surrounding surroundings[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, Surroundings, ::testing::ValuesIn(surroundings),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// --- a close that fails --------------------------------------------------------------------------------------
+
+struct ClosingCase {
+  const char* name;
+  Program program;
+  Given input;
+  int code;  // a run that converted everything ends with 20; one that had already failed keeps its code
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingClose : public ::testing::TestWithParam<ClosingCase> {};
+
+// Every byte reached the file, yet the file system reports the close as failed: the run cannot tell that the
+// file is whole, so it is a write failure.
+TEST_P(FailingClose, IsAWriteFailure) {
+  const ClosingCase& c = GetParam();
+  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
+  Scratch scratch;
+  write_file(scratch / "in", input_of(c.program, c.input));
+  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  std::string out = scratch / "out";
+  RunOptions options;
+  options.out = Wiring::pipe;
+  options.err = Wiring::pipe;
+  options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_CLOSE, "WAVCSV_FAILING_CLOSE=" + out,
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  EXPECT_EQ(r.code, c.code);
+  EXPECT_TRUE(read_file(out) == read_file(scratch / "unhindered"));
+  std::string message = write_failed(out);
+  bool reported = r.err.size() >= message.size() && r.err.substr(r.err.size() - message.size()) == message;
+  EXPECT_EQ(reported, c.code == 20) << r.err;
+}
+
+const ClosingCase closing_cases[] = {
+    {"vastik_converted", Program::vastik, Given::converts, 20},  // closes before it would pause
+    {"vastik_ended_early", Program::vastik, Given::ends_early, 13},
+    {"dremlo_converted", Program::dremlo, Given::converts, 20},  // closes after its pause
+    {"dremlo_ended_early", Program::dremlo, Given::ends_early, 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
 
 std::string counters(int from, int to) {

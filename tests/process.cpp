@@ -109,6 +109,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       rlimit limit{static_cast<rlim_t>(*options.file_limit), static_cast<rlim_t>(*options.file_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
     if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(127);
     alarm(120);  // a program that hangs is killed and fails its case
     execvp(argv[0], argv.data());

@@ -42,6 +42,8 @@ struct RunOptions {
   // Once standard error (a pipe) has shown `stop_at`, the program gets `stop_signal`.
   std::string stop_at;
   int stop_signal = SIGTERM;
+  // NAME=value entries put into the program's environment.
+  std::vector<std::string> environment;
   // Runs in the test while the program runs, before any output is collected (so with pipes it must not wait
   // for the program).
   std::function<void()> while_running;
