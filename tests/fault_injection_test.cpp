@@ -401,6 +401,7 @@ TEST_P(FailingClose, IsAWriteFailure) {
   Scratch scratch;
   write_file(scratch / "in", input_of(c.program, c.input));
   ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
   std::string out = scratch / "out";
   RunOptions options;
   options.out = Wiring::pipe;
