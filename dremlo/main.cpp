@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "platform.h"
 #include "dremlo.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
   common::platform::open_missing_standard_streams();

@@ -1,15 +1,13 @@
 // Faults from outside the programs: an output that stops taking bytes at a chosen position (a file-size limit
-// on the child process), an input that is a folder, a full device; and data sizes that announce about 2^31
-// samples while the file holds a few. The built programs run as child processes; their standard output and
-// standard error come back through pipes, which the file-size limit does not touch.
+// on the child process), an input that is a folder, a full device; closed standard descriptors, readers that
+// go away, a run stopped at its pause, a close that fails; and data sizes that announce about 2^31 samples
+// while the file holds a few. The built programs run as child processes, with every signal at its default
+// disposition.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -266,8 +264,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, P
 
 // --- what surrounds a run: closed standard streams, outputs whose reader goes, a stop at the pause ----------
 
-enum class Given { converts, ends_early, over_a_pipe };  // the last: more output than a pipe holds (64 KiB)
-enum class Output { file, fifo_read_briefly };
+// over_a_pipe: more output than a pipe holds (64 KiB).
+enum class Given { converts, ends_early, over_a_pipe };
+// fifo: a FIFO whose reader stops after a few bytes.
+enum class Output { file, fifo };
 
 struct Surrounding {
   const char* name;
@@ -276,7 +276,7 @@ struct Surrounding {
   Wiring in, out, err;
   Output output;
   int stop_signal;  // 0: none; else sent once the ending's texts are shown (at its pause)
-  int code;
+  int code;         // the run's ending (a stopped run is ended by its signal instead)
 };
 
 void PrintTo(const Surrounding& c, std::ostream* os) { *os << c.name; }
@@ -334,13 +334,13 @@ TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
     options.stop_at = ending_text(c.program, c.input);
     options.stop_signal = c.stop_signal;
   }
-  if (c.output == Output::fifo_read_briefly) {
+  if (c.output == Output::fifo) {
     ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
     options.while_running = [&out] { read_briefly(out); };
   }
   ProgramRun r = run_program(program, {scratch / "in", out}, options);
-  EXPECT_EQ(r.code, c.code);
-  if (c.output == Output::fifo_read_briefly) {
+  EXPECT_EQ(r.code, c.stop_signal != 0 ? 128 + c.stop_signal : c.code);
+  if (c.output == Output::fifo) {
     std::string message = write_failed(out);
     ASSERT_GE(r.err.size(), message.size());
     EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
@@ -368,13 +368,13 @@ const Surrounding surroundings[] = {
     // Readers that go: the console streams stay unchecked, the output's failure is reported.
     {"vastik_console_without_reader", vastik_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
     {"dremlo_console_without_reader", dremlo_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
-    {"vastik_fifo_reader_stops", vastik_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo_read_briefly, 0, 20},
-    {"dremlo_fifo_reader_stops", dremlo_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo_read_briefly, 0, 20},
+    {"vastik_fifo_reader_stops", vastik_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo, 0, 20},
+    {"dremlo_fifo_reader_stops", dremlo_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo, 0, 20},
     // Stopped at the pause (Ctrl-C, a closed console window).
-    {"vastik_early_end_sigterm", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 128 + SIGTERM},
-    {"vastik_early_end_sighup", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 128 + SIGHUP},
-    {"dremlo_early_end_sigterm", dremlo_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 128 + SIGTERM},
-    {"dremlo_converted_sighup", dremlo_, Given::converts, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 128 + SIGHUP},
+    {"vastik_early_end_sigterm", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 13},
+    {"vastik_early_end_sighup", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 13},
+    {"dremlo_early_end_sigterm", dremlo_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 13},
+    {"dremlo_converted_sighup", dremlo_, Given::converts, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, Surroundings, ::testing::ValuesIn(surroundings),

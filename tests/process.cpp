@@ -33,9 +33,9 @@ std::string from_environment(const char* variable, const char* built) {
 // One standard stream of the program: what the test holds of it, and what the program gets as its descriptor.
 struct Wire {
   Wiring wiring;
-  std::string path;     // Wiring::file
-  int test_end = -1;    // Wiring::pipe: the end the test reads (or, for standard input, writes)
-  int program_end = -1; // Wiring::pipe and no_reader: the end that becomes the program's descriptor
+  std::string path;      // Wiring::file
+  int test_end = -1;     // Wiring::pipe: the end the test reads (or, for standard input, writes)
+  int program_end = -1;  // Wiring::pipe and no_reader: the end that becomes the program's descriptor
 };
 
 Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bool input) {
