@@ -9,9 +9,9 @@ namespace common::platform {
 // handle) is opened on the null device (standard input for reading, the others for writing), so that no file
 // the program opens later takes its place and receives console text.
 void open_missing_standard_streams();
-// Called first in `main`. A write to a pipe that has lost its reader, or past the file-size limit, then fails
-// with an error that the writer reports, instead of ending the process by a signal.
-void report_failed_writes();
+// Called first in `main`: SIGPIPE and SIGXFSZ are ignored, so a write to a pipe that has lost its reader, or
+// past the file-size limit, fails with an error that the writer reports instead of ending the process.
+void ignore_write_signals();
 
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
 bool is_directory(std::FILE* stream);

@@ -23,7 +23,7 @@ void open_missing_standard_streams() {
   }
 }
 
-void report_failed_writes() {
+void ignore_write_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -34,7 +34,7 @@ void open_missing_standard_streams() {
 }
 
 // Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
-void report_failed_writes() {}
+void ignore_write_signals() {}
 
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};

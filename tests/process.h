@@ -2,8 +2,9 @@
 // status and both output streams. WAVCSV_LAUNCHER (words split at blanks) goes in front of the program, so
 // the same cases can run a Windows build under Wine; VASTIK and DREMLO override the programs' paths.
 //
-// The program starts with the default disposition of every signal and with only its standard descriptors
-// open; the options below change how those are wired and what happens around the run.
+// The program starts with SIGPIPE, SIGXFSZ, SIGHUP, SIGINT, SIGTERM and SIGALRM at their default disposition,
+// no signal blocked and only its standard descriptors open; the options say how those are wired and what
+// happens around the run.
 #pragma once
 
 #include <csignal>

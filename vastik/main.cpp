@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
   common::platform::open_missing_standard_streams();
-  common::platform::report_failed_writes();
+  common::platform::ignore_write_signals();
   return vastik::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
 }
