@@ -109,15 +109,22 @@ bool close_streams(Session& session) {
 }  // namespace
 
 int end_run(const Ending& ending, const Ending& write_failed, Console& console, Session& session) {
-  bool closed_cleanly = true;
-  if (ending.order == Ending::Order::close_then_pause) closed_cleanly = close_streams(session);
-  if (ending.code == 0 && !closed_cleanly) return end_run(write_failed, write_failed, console, session);
-  if (ending.pause == Ending::Pause::always || session.mode == Mode::interactive) {
+  bool pauses = ending.pause == Ending::Pause::always || session.mode == Mode::interactive;
+  bool written = true;
+  if (ending.order == Ending::Order::close_then_pause) {
+    written = close_streams(session);
+  } else if (pauses) {
+    // The converted bytes reach the file before the prompt waits, so a run stopped there (Ctrl-C, a closed
+    // console) leaves them on disk.
+    written = session.output.flush();
+  }
+  if (ending.code == 0 && !written) return end_run(write_failed, write_failed, console, session);
+  if (pauses) {
     write_texts(ending, console, session);
     console.pause();
   }
-  if (ending.order == Ending::Order::pause_then_close) closed_cleanly = close_streams(session);
-  if (ending.code == 0 && !closed_cleanly) return end_run(write_failed, write_failed, console, session);
+  if (ending.order == Ending::Order::pause_then_close) written = close_streams(session);
+  if (ending.code == 0 && !written) return end_run(write_failed, write_failed, console, session);
   console.flush();
   return ending.code;
 }

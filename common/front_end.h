@@ -77,8 +77,9 @@ struct Ending {
   Pause pause = Pause::always;
 };
 
-// Writes the ending's texts, pauses and closes both streams in its order, and returns its code. A successful
-// run whose output cannot be closed cleanly ends as `write_failed` instead.
+// Writes the ending's texts, pauses and closes both streams in its order, and returns its code; an output that
+// is still open when the pause comes is flushed before it. A successful run whose output cannot be flushed or
+// closed cleanly ends as `write_failed` instead.
 int end_run(const Ending& ending, const Ending& write_failed, Console& console, Session& session);
 
 }  // namespace common

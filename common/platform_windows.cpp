@@ -19,10 +19,22 @@ namespace {
 HANDLE handle_of(std::FILE* stream) {
   int fd = _fileno(stream);
   std::intptr_t h = fd < 0 ? -1 : _get_osfhandle(fd);
-  return h == -1 || h == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
+  return h == -1 || h == -2 || h == 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
 }
 
 }  // namespace
+
+// A process started without a standard handle gets a C stream with no file behind it (descriptor -2, or a
+// descriptor whose handle is -2, depending on the runtime). Whether a later open could take that descriptor
+// depends on the runtime too; reopening the stream on NUL settles it: the stream then has a file of its own.
+void open_missing_standard_streams() {
+  if (handle_of(stdin) == INVALID_HANDLE_VALUE) std::freopen("NUL", "r", stdin);
+  if (handle_of(stdout) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stdout);
+  if (handle_of(stderr) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stderr);
+}
+
+// Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
+void ignore_write_signals() {}
 
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};

@@ -76,9 +76,8 @@ Outcome convert(std::span<const char* const> args, Console& console, common::Ses
   write_header(header, session.output);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
   std::uint32_t lines = common::sample_count(header) + (common::has_odd_tail(header) ? 1 : 0);
-  if (Outcome packed = pack_samples(lines, csv, session.output); packed != Outcome::done) return packed;
-  if (!session.output.flush()) return Outcome::write_failed;
-  return Outcome::done;
+  // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
+  return pack_samples(lines, csv, session.output);
 }
 
 }  // namespace

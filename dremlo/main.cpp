@@ -1,5 +1,10 @@
 #include <cstdio>
 
 #include "dremlo.h"
+#include "platform.h"
 
-int main(int argc, char** argv) { return dremlo::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr); }
+int main(int argc, char** argv) {
+  common::platform::open_missing_standard_streams();
+  common::platform::ignore_write_signals();
+  return dremlo::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
+}

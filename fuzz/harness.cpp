@@ -285,7 +285,10 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
   Header h = header_of(bytes);
   for (unsigned f = 0; f < 13; ++f) {
     e.csv += header_number(f, h[f]) + "," + shape.before[f];
-    if (places[f].code) e.csv.append(reinterpret_cast<const char*>(bytes.data()) + places[f].offset, 4);
+    for (std::size_t i = 0; places[f].code && i < 4; ++i) {  // a line end or Ctrl-Z in a comment is a blank
+      char c = static_cast<char>(bytes[places[f].offset + i]);
+      e.csv += c == '\n' || c == '\r' || c == '\x1A' ? ' ' : c;
+    }
     e.csv += shape.after[f];
   }
   if (h[riff_field] != code_of("RIFF")) e.code = 14;
@@ -482,7 +485,10 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
     if (std::string p = difference("counter on standard error", e.err_start, run.err.substr(0, e.err_start.size()));
         !p.empty())
       return p;
-    std::string message = "(" + std::to_string(e.early_end) + ")";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+    std::string message = "(";
+    message += std::to_string(e.early_end);
+    message += ')';
     if (run.err.find(message, e.err_start.size()) == std::string::npos)
       return "standard error does not name the early end " + message;
   }

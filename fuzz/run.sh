@@ -30,7 +30,7 @@ echo "fuzz: building in $build"
 mkdir -p "$build/logs"
 build_log=$build/logs/build.log
 if ! CC=$cc CXX=$cxx cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVCSV_FUZZ=ON \
-       -DWAVCSV_TEXTS_UNCHECKED=ON -DWAVCSV_TESTS=OFF >"$build_log" 2>&1 ||
+       -DWAVCSV_WERROR=ON -DWAVCSV_TEXTS_UNCHECKED=ON -DWAVCSV_TESTS=OFF >"$build_log" 2>&1 ||
    ! cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzz}" >>"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "fuzz: the build failed" >&2

@@ -1,14 +1,13 @@
 // Faults from outside the programs: an output that stops taking bytes at a chosen position (a file-size limit
-// on the child process), an input that is a folder, a full device; and data sizes that announce about 2^31
-// samples while the file holds a few. The built programs run as child processes; their standard output and
-// standard error come back through pipes, which the file-size limit does not touch.
+// on the child process), an input that is a folder, a full device; closed standard descriptors, readers that
+// go away, a run stopped at its pause, a close that fails; and data sizes that announce about 2^31 samples
+// while the file holds a few. The built programs run as child processes, with every signal at its default
+// disposition.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 
 #include "counter.h"
 #include "expected_texts.h"
+#include "process.h"
 #include "support.h"
 
 namespace {
@@ -31,8 +31,13 @@ namespace fs = std::filesystem;
 
 // --- helpers -------------------------------------------------------------------------------------------------
 
+using testing_support::dremlo_path;
+using testing_support::ProgramRun;
 using testing_support::read_file;
+using testing_support::RunOptions;
 using testing_support::sjis;
+using testing_support::vastik_path;
+using testing_support::Wiring;
 using testing_support::write_file;
 
 std::string write_failed(const std::string& name) { return sjis(expected::write_failed(name)); }
@@ -43,67 +48,16 @@ struct Scratch : testing_support::ScratchFolder {
   std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
-struct Finished {
-  int code = -1;  // 128 + the signal when the program was killed
-  std::string out;
-  std::string err;
-};
-
-// Runs `program` with `args` and an empty standard input. With `file_limit`, no file the program writes grows
-// past that many bytes: the write that would pass it fails with EFBIG (SIGXFSZ is ignored).
-Finished run_child(const std::string& program, const std::vector<std::string>& args,
-        std::optional<std::uint64_t> file_limit = std::nullopt) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    if (in < 0 || dup2(in, 0) < 0 || dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(127);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    if (file_limit) {
-      rlimit limit{static_cast<rlim_t>(*file_limit), static_cast<rlim_t>(*file_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-    }
-    alarm(120);  // a program that hangs is killed and fails its case
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  Finished result;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_pipes = 2;
-  char block[1 << 16];
-  while (open_pipes > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, block, sizeof block);
-      if (n > 0) {
-        sinks[i]->append(block, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+// Both output streams come back through pipes, which the file-size limit does not touch; standard input is
+// empty. With `file_limit`, the write that would take the output past that many bytes fails (SIGXFSZ keeps its
+// default disposition: the program itself must keep it from ending the run).
+ProgramRun run_piped(const std::string& program, const std::vector<std::string>& args,
+                     std::optional<std::uint64_t> file_limit = std::nullopt) {
+  RunOptions options;
+  options.out = Wiring::pipe;
+  options.err = Wiring::pipe;
+  options.file_limit = file_limit;
+  return run_program(program, args, options);
 }
 
 void put_le(std::string& out, std::uint64_t value, int bytes) {
@@ -180,7 +134,7 @@ const Outputs& outputs(Program program, Input input) {
     std::vector<int> s = samples(input == Input::small ? 10 : v ? 400000 : 1100000);
     fresh.input = v ? wav_of(s) : csv_of(std::to_string(2 * s.size()), s);
     write_file(scratch / "in", fresh.input);
-    Finished full = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", scratch / "out"});
+    ProgramRun full = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"});
     if (full.code != 0) throw std::runtime_error("an unhindered run ended with " + std::to_string(full.code));
     fresh.full = read_file(scratch / "out");
     std::size_t lines = 0, at = 0;
@@ -215,7 +169,7 @@ TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
   bool v = stop.program == Program::vastik;
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", scratch / "out"}, limit);
+  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"}, limit);
   std::string written = read_file(scratch / "out");
   if (limit == o.full.size()) {  // exactly enough room: no failure may be reported
     EXPECT_EQ(r.code, 0);
@@ -284,7 +238,7 @@ TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndLeavesTheOutputAlone) {
   Scratch scratch;
   fs::create_directory(scratch / "folder");
   write_file(scratch / "out", "an earlier file");
-  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "folder", scratch / "out"});
+  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "folder", scratch / "out"});
   EXPECT_EQ(r.code, 11);
   EXPECT_EQ(r.err, open_failed(scratch / "folder"));
   EXPECT_EQ(read_file(scratch / "out"), "an earlier file");
@@ -295,7 +249,7 @@ TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
   const Outputs& o = outputs(GetParam(), Input::large);
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  Finished r = run_child(v ? VASTIK_PATH : DREMLO_PATH, {scratch / "in", "/dev/full"});
+  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", "/dev/full"});
   EXPECT_EQ(r.code, 20);
   std::string message = write_failed("/dev/full");
   ASSERT_GE(r.err.size(), message.size());
@@ -307,6 +261,170 @@ TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, Program::dremlo),
                          [](const auto& p) { return p.param == Program::vastik ? "vastik" : "dremlo"; });
+
+// --- what surrounds a run: closed standard streams, outputs whose reader goes, a stop at the pause ----------
+
+// over_a_pipe: more output than a pipe holds (64 KiB).
+enum class Given { converts, ends_early, over_a_pipe };
+// fifo: a FIFO whose reader stops after a few bytes.
+enum class Output { file, fifo };
+
+struct Surrounding {
+  const char* name;
+  Program program;
+  Given input;
+  Wiring in, out, err;
+  Output output;
+  int stop_signal;  // 0: none; else sent once the ending's texts are shown (at its pause)
+  int code;         // the run's ending (a stopped run is ended by its signal instead)
+};
+
+void PrintTo(const Surrounding& c, std::ostream* os) { *os << c.name; }
+
+std::string input_of(Program program, Given input) {
+  bool v = program == Program::vastik;
+  std::vector<int> s = samples(input == Given::over_a_pipe ? 100000 : 3);
+  // Ending early: one sample more is announced than the file holds.
+  std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
+  if (!v) return csv_of(std::to_string(size), s);
+  std::string w = wav_header(size);
+  for (int x : s) put_le(w, static_cast<std::uint16_t>(x), 2);
+  return w;
+}
+
+// The last text of the run's ending, which it shows right before its pause.
+std::string ending_text(Program program, Given input) {
+  if (input == Given::converts) return sjis(expected::press_enter);
+  return sjis(program == Program::vastik ? expected::vastik::early_end(1) : expected::dremlo::early_end);
+}
+
+// Reads a few bytes of the FIFO, as a reader that stops early, and closes it.
+void read_briefly(const std::string& fifo) {
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return;
+  std::size_t got = 0;
+  for (int tries = 0; got < 10 && tries < 300; ++tries) {
+    pollfd p{fd, POLLIN, 0};
+    char bytes[10];
+    ssize_t n = poll(&p, 1, 100) > 0 ? read(fd, bytes, sizeof bytes - got) : 0;
+    if (n > 0) got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+class Surroundings : public ::testing::TestWithParam<Surrounding> {};
+
+// The output file of each run is the one an unhindered run writes, byte for byte: no console text lands in it,
+// and a run stopped at its pause leaves on disk what it converted. An output whose reader goes ends with
+// code 20 and its message.
+TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
+  const Surrounding& c = GetParam();
+  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
+  Scratch scratch;
+  write_file(scratch / "in", input_of(c.program, c.input));
+  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+
+  std::string out = scratch / "out";
+  RunOptions options;
+  options.in = c.in;
+  options.out = c.out;
+  options.err = c.err;
+  if (c.stop_signal != 0) {
+    options.stop_at = ending_text(c.program, c.input);
+    options.stop_signal = c.stop_signal;
+  }
+  if (c.output == Output::fifo) {
+    ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+    options.while_running = [&out] { read_briefly(out); };
+  }
+  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  EXPECT_EQ(r.code, c.stop_signal != 0 ? 128 + c.stop_signal : c.code);
+  if (c.output == Output::fifo) {
+    std::string message = write_failed(out);
+    ASSERT_GE(r.err.size(), message.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+    return;
+  }
+  std::string written = read_file(out);
+  EXPECT_EQ(written.size(), read_file(scratch / "unhindered").size());
+  EXPECT_TRUE(written == read_file(scratch / "unhindered"));
+}
+
+constexpr Wiring as_file = Wiring::file, as_pipe = Wiring::pipe, closed = Wiring::closed, unread = Wiring::no_reader;
+constexpr Program vastik_ = Program::vastik, dremlo_ = Program::dremlo;
+
+const Surrounding surroundings[] = {
+    // Closed standard descriptors: the files would open on them. (vastik ends early, so that its texts are
+    // written before the output is closed.)
+    {"vastik_in_and_out_closed", vastik_, Given::ends_early, closed, closed, as_file, Output::file, 0, 13},
+    {"vastik_in_and_err_closed", vastik_, Given::ends_early, closed, as_file, closed, Output::file, 0, 13},
+    {"vastik_out_and_err_closed", vastik_, Given::ends_early, as_file, closed, closed, Output::file, 0, 13},
+    {"vastik_all_three_closed", vastik_, Given::ends_early, closed, closed, closed, Output::file, 0, 13},
+    {"dremlo_in_and_out_closed", dremlo_, Given::converts, closed, closed, as_file, Output::file, 0, 0},
+    {"dremlo_in_and_err_closed", dremlo_, Given::converts, closed, as_file, closed, Output::file, 0, 0},
+    {"dremlo_out_and_err_closed", dremlo_, Given::converts, as_file, closed, closed, Output::file, 0, 0},
+    {"dremlo_all_three_closed", dremlo_, Given::converts, closed, closed, closed, Output::file, 0, 0},
+    // Readers that go: the console streams stay unchecked, the output's failure is reported.
+    {"vastik_console_without_reader", vastik_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
+    {"dremlo_console_without_reader", dremlo_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
+    {"vastik_fifo_reader_stops", vastik_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo, 0, 20},
+    {"dremlo_fifo_reader_stops", dremlo_, Given::over_a_pipe, as_file, as_file, as_file, Output::fifo, 0, 20},
+    // Stopped at the pause (Ctrl-C, a closed console window).
+    {"vastik_early_end_sigterm", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 13},
+    {"vastik_early_end_sighup", vastik_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 13},
+    {"dremlo_early_end_sigterm", dremlo_, Given::ends_early, as_pipe, as_file, as_pipe, Output::file, SIGTERM, 13},
+    {"dremlo_converted_sighup", dremlo_, Given::converts, as_pipe, as_file, as_pipe, Output::file, SIGHUP, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, Surroundings, ::testing::ValuesIn(surroundings),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- a close that fails --------------------------------------------------------------------------------------
+
+struct ClosingCase {
+  const char* name;
+  Program program;
+  Given input;
+  int code;  // a run that converted everything ends with 20; one that had already failed keeps its code
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingClose : public ::testing::TestWithParam<ClosingCase> {};
+
+// Every byte reached the file, yet the file system reports the close as failed: the run cannot tell that the
+// file is whole, so it is a write failure.
+TEST_P(FailingClose, IsAWriteFailure) {
+  const ClosingCase& c = GetParam();
+  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
+  Scratch scratch;
+  write_file(scratch / "in", input_of(c.program, c.input));
+  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+  std::string out = scratch / "out";
+  RunOptions options;
+  options.out = Wiring::pipe;
+  options.err = Wiring::pipe;
+  options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_CLOSE, "WAVCSV_FAILING_CLOSE=" + out,
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  EXPECT_EQ(r.code, c.code);
+  EXPECT_TRUE(read_file(out) == read_file(scratch / "unhindered"));
+  std::string message = write_failed(out);
+  bool reported = r.err.size() >= message.size() && r.err.substr(r.err.size() - message.size()) == message;
+  EXPECT_EQ(reported, c.code == 20) << r.err;
+}
+
+const ClosingCase closing_cases[] = {
+    {"vastik_converted", Program::vastik, Given::converts, 20},  // closes before it would pause
+    {"vastik_ended_early", Program::vastik, Given::ends_early, 13},
+    {"dremlo_converted", Program::dremlo, Given::converts, 20},  // closes after its pause
+    {"dremlo_ended_early", Program::dremlo, Given::ends_early, 13},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
 
@@ -341,7 +459,7 @@ TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   if (c.extra_byte) wav.push_back('\x01');
   Scratch scratch;
   write_file(scratch / "in.wav", wav);
-  Finished r = run_child(VASTIK_PATH, {scratch / "in.wav", scratch / "out.csv"});
+  ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) +
                        sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
@@ -381,7 +499,7 @@ TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
   std::vector<int> s = {5, -6, 32767};
   Scratch scratch;
   write_file(scratch / "in.csv", csv_of(c.line, s));
-  Finished r = run_child(DREMLO_PATH, {scratch / "in.csv", scratch / "out.wav"});
+  ProgramRun r = run_piped(dremlo_path(), {scratch / "in.csv", scratch / "out.wav"});
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(r.err, sjis("1予定外にファイルの終点に達しました。Enterキーを押すと終了します"));
   std::string wav = wav_header(c.data_size);
@@ -425,7 +543,7 @@ TEST_P(CounterInARun, GrowsPastSevenDigits) {
   wav.append(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
   write_file(scratch / "in.wav", wav);
   wav.clear();
-  Finished r = run_child(VASTIK_PATH, {scratch / "in.wav", scratch / "out.csv"});
+  ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, c.code);
   std::uint32_t last = c.early_end != 0 ? c.present + 1 : c.present;
   std::string head = "       /" + std::to_string(static_cast<std::int32_t>(c.data_size / 2)) + "\r";

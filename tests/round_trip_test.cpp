@@ -43,6 +43,9 @@ TEST(RoundTrip, ComesBackByteForByte) {
       {"stereo, extremes", canonical(2, 48000, sample_bytes({-32768, 32767, -1, 0, 1, 255, 256, -256}))},
       {"one byte of data and its pad byte", canonical(1, 8000, "\x7F", '\x00')},
       {"odd size with a pad byte that is not zero", canonical(1, 8000, sample_bytes({1, 2, 3}) + "\x80", '\xFE')},
+      // The CSV comment shows each as a blank; the number keeps them (a Windows text-mode reader stops at 0x1A).
+      {"LF, CR LF and Ctrl-Z in DataChunk.data",
+       make_wav({.data = "\n\r\n\x1A"}, sample_bytes({-2, 7}))},
   };
   for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.wav) << row.what;
 }

@@ -187,6 +187,23 @@ const std::vector<Case> cases = {
        h.replace(h.find(data_line), data_line.size(), "1414744396,←固定（“LIST”");
        return h + "5\n";
      }()},
+    {"line_end_and_ctrl_z_bytes_of_a_code_are_blanks_in_the_csv", {"in.wav", "out.csv"}, "",
+     {{"in.wav", make_wav({.data = "\n\r\x1A" "d"}, sample_bytes({5}))}}, 0, "       /1\r      1\r",
+     [] {  // the display keeps the bytes
+       std::string d = with_header(mono3_display);
+       std::string data_line = "\tDataChunk.data=[61746164]\t[data]\n";
+       d.replace(d.find(data_line), data_line.size(), "\tDataChunk.data=[641A0D0A]\t[\n\r\x1A" "d]\n");
+       std::string size_line = "\tDataChunk.size=[0006](6)";
+       d.replace(d.find(size_line), size_line.size(), "\tDataChunk.size=[0002](2)");
+       std::string riff_line = "[002A](42)";
+       return d.replace(d.find(riff_line), riff_line.size(), "[0026](38)");
+     }(),
+     [] {
+       std::string h = mono_header(2);
+       std::string data_line = "1635017060,←固定（“data”";
+       h.replace(h.find(data_line), data_line.size(), "1679428874,←固定（“   d”");
+       return h + "5\n";
+     }()},
     {"stereo_is_converted_as_it_lies", {"in.wav", "out.csv"}, "",
      {{"in.wav", make_wav({.channels = 2, .samplerate = 8000}, sample_bytes({1, -1, 2, -2}))}}, 0,
      "       /4\r      1\r      2\r      3\r      4\r", std::nullopt,

@@ -1,5 +1,10 @@
 #include <cstdio>
 
+#include "platform.h"
 #include "vastik.h"
 
-int main(int argc, char** argv) { return vastik::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr); }
+int main(int argc, char** argv) {
+  common::platform::open_missing_standard_streams();
+  common::platform::ignore_write_signals();
+  return vastik::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
+}

@@ -1,6 +1,7 @@
 #include "vastik.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -26,6 +27,15 @@ HeaderSet read_header(BlockReader& wav) {
   return common::parse_header(bytes);
 }
 
+// A code's bytes as its CSV comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file for a
+// Windows reader) would break the file's lines, so each of those becomes a blank.
+std::array<char, 4> comment_chars(std::array<char, 4> chars) {
+  for (char& c : chars) {
+    if (c == '\n' || c == '\r' || c == '\x1A') c = ' ';
+  }
+  return chars;
+}
+
 void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
@@ -39,7 +49,8 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
     int n;
     if (field.kind() == common::FieldKind::code) {
       console.outf(row.display, static_cast<unsigned>(value), chars[0], chars[1], chars[2], chars[3]);
-      n = std::snprintf(line, sizeof line, row.csv_line, number, chars[0], chars[1], chars[2], chars[3]);
+      auto c = comment_chars(chars);
+      n = std::snprintf(line, sizeof line, row.csv_line, number, c[0], c[1], c[2], c[3]);
     } else {
       console.outf(row.display, static_cast<unsigned>(value), number);
       n = std::snprintf(line, sizeof line, row.csv_line, number);
