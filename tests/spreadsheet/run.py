@@ -15,6 +15,7 @@ last line is "N passed, N failed"; the exit status is 1 when a case failed, 2 wh
 """
 
 import argparse
+import collections
 import os
 import random
 import shutil
@@ -28,10 +29,10 @@ import time
 CSV_FILTER = "Text - txt - csv (StarCalc)"
 
 # Calc's CSV filter options, comma-separated tokens: 1 field separators (character codes), 2 text delimiter,
-# 3 character set (64 Shift_JIS, 76 UTF-8, 65535 "Unicode": UTF-16LE), 4 first line to read, 5 column formats
-# ("1/2": column 1 as text; 1 standard, 2 text), 6 language (0: the default). On saving, 7 quotes every text
-# cell, 8 writes numbers as numbers (false quotes them too), 9 saves cell contents as shown. With exactly four
-# tokens Calc takes the fourth as "as shown" and quotes every text cell; seven and more are read by position.
+# 3 character set (64 Shift_JIS, which Calc reads as code page 932: 81 60 is U+FF5E; 76 UTF-8; 65535 "Unicode",
+# UTF-16LE), 4 first line to read, 5 column formats ("1/2": column 1 as text), 6 language (0: the default).
+# On saving, 7 quotes every text cell, 8 writes numbers as numbers (false quotes them too), 9 saves cell contents
+# as shown. Calc 7.4 reads seven or more tokens by position; exactly four quote every text cell, three none.
 OPEN_AS_MADE = "44,34,64,1"                  # column A standard: header values and samples are numbers
 OPEN_COLUMN_A_AS_TEXT = "44,34,64,1,1/2"     # every cell text, so every field comes back quoted
 OPEN_WITH_SEMICOLONS = "59,34,64,1"          # each header line is one text field holding its comma
@@ -41,17 +42,26 @@ def save_options(separator, charset):
     return f"{separator},34,{charset},1,,0,true,true,true"
 
 
-# (name, how the file is opened, how it is saved, what it tests)
+Save = collections.namedtuple("Save", "name opened saved shown_as_shift_jis")
+
+# How each file is opened and saved, and whether dremlo must show the same comments as for the plain save (the
+# same texts and quotes, decoded from another encoding or read past other quotes). What Calc 7.4 writes:
 SAVES = [
-    ("shift_jis", OPEN_AS_MADE, save_options(44, 64), "saved as it came, text cells quoted"),
-    ("shift_jis_every_field_quoted", OPEN_COLUMN_A_AS_TEXT, save_options(44, 64),
-     "column A opened as text: numbers quoted too, \"1179011410\",\"←…\" and \"-5\","),
-    ("utf8", OPEN_AS_MADE, save_options(44, 76), "UTF-8, text cells quoted"),
-    ("utf16", OPEN_AS_MADE, save_options(44, 65535), "Unicode (UTF-16LE with its byte order mark)"),
-    ("utf16_tab", OPEN_AS_MADE, save_options(9, 65535), "Unicode, TAB-separated, as spreadsheets save \"Unicode text\""),
-    ("semicolon_reexport", OPEN_WITH_SEMICOLONS, save_options(44, 64),
-     "opened with ; as separator, saved with ,: each header line one field \"1179011410,←…\""),
+    # 1179011410,"←固定（…）" and -32768, (an empty second cell on every sample line)
+    Save("shift_jis", OPEN_AS_MADE, save_options(44, 64), True),
+    # "1179011410","←固定（…）" and "-32768",
+    Save("shift_jis_every_field_quoted", OPEN_COLUMN_A_AS_TEXT, save_options(44, 64), True),
+    # as shift_jis in UTF-8, no byte order mark
+    Save("utf8", OPEN_AS_MADE, save_options(44, 76), False),
+    # as shift_jis in UTF-16LE after FF FE, LF line ends
+    Save("utf16", OPEN_AS_MADE, save_options(44, 65535), True),
+    # the same with TAB between the fields, as spreadsheets write "Unicode text"
+    Save("utf16_tab", OPEN_AS_MADE, save_options(9, 65535), False),
+    # "1179011410,←固定（…）" and -32768
+    Save("semicolon_reexport", OPEN_WITH_SEMICOLONS, save_options(44, 64), False),
 ]
+# The edit: opened as made, samples halved with ROUND, saved as shift_jis.
+HALVED = Save("halved_with_round", OPEN_AS_MADE, save_options(44, 64), False)
 
 
 # --- the input files -------------------------------------------------------------------------------------------
@@ -155,14 +165,10 @@ def halve_samples(document, first_row, rows):
 # --- the programs ----------------------------------------------------------------------------------------------
 
 def run_program(program, args, folder, stdin=b""):
+    """The exit code and standard output of one run."""
     done = subprocess.run([program, *args], cwd=folder, input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=60)
-    return done.returncode
-
-
-def first_bytes(path, count=12):
-    with open(path, "rb") as f:
-        return f.read(count).hex(" ")
+    return done.returncode, done.stdout
 
 
 def difference(got, want):
@@ -172,13 +178,32 @@ def difference(got, want):
     return f"first difference at byte {at}: {got[at]:02x} instead of {want[at]:02x}"
 
 
+def convert_back(calc, dremlo, made_csv, save, folder, halve_rows=None):
+    """Opens and saves vastik's CSV file in Calc as `save` says, runs dremlo on what Calc wrote (always as
+    `dremlo in.csv out.wav`, so that displays compare). Returns the WAV file, dremlo's display and a note."""
+    os.makedirs(folder)
+    document = calc.open_csv(made_csv, save.opened)
+    if halve_rows is not None:
+        halve_samples(document, 14, halve_rows)
+    calc.save_csv(document, os.path.join(folder, "in.csv"), save.saved)
+    document.close(True)
+    with open(os.path.join(folder, "in.csv"), "rb") as f:
+        saved = f.read()
+    note = f"saved {len(saved)} bytes ({saved[:12].hex(' ')} …)"
+    code, display = run_program(dremlo, ["in.csv", "out.wav"], folder, stdin=b"\n")
+    if code != 0:
+        return None, display, f"dremlo ended with code {code}; {note}"
+    with open(os.path.join(folder, "out.wav"), "rb") as f:
+        return f.read(), display, note
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("bin_dir", nargs="?", default=os.path.join(root, "build", "dev", "bin"))
     parser.add_argument("--vastik")
     parser.add_argument("--dremlo")
-    parser.add_argument("--keep", help="keep the files made in this folder")
+    parser.add_argument("--keep", help="keep the files made in this folder (it must not exist yet)")
     args = parser.parse_args()
     vastik = os.path.abspath(args.vastik or os.path.join(args.bin_dir, "vastik"))
     dremlo = os.path.abspath(args.dremlo or os.path.join(args.bin_dir, "dremlo"))
@@ -186,6 +211,9 @@ def main():
         if not os.access(program, os.X_OK):
             print(f"spreadsheet: {program} is not there (build the dev preset first)", file=sys.stderr)
             return 2
+    if args.keep and os.path.exists(args.keep):
+        print(f"spreadsheet: {args.keep} exists already", file=sys.stderr)
+        return 2
 
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     missing = [] if soffice else ["LibreOffice (no soffice on PATH)"]
@@ -200,57 +228,54 @@ def main():
 
     began = time.monotonic()
     scratch = tempfile.mkdtemp(prefix="wavcsv-spreadsheet-")
-    work = os.path.abspath(args.keep) if args.keep else scratch
-    os.makedirs(work, exist_ok=True)
+    work = os.path.abspath(args.keep) if args.keep else os.path.join(scratch, "files")
+    os.makedirs(work)
     passed = failed = 0
 
-    def report(ok, case, detail):
+    def report(problems, case, note):
         nonlocal passed, failed
-        if ok:
-            passed += 1
-        else:
+        if problems:
             failed += 1
-        print(f"{'ok  ' if ok else 'FAIL'} {case}: {detail}", flush=True)
+            print(f"FAIL {case}: {'; '.join(problems)}; {note}", flush=True)
+        else:
+            passed += 1
+            print(f"ok   {case}: {note}", flush=True)
 
     calc = None
     try:
         calc = Calc(soffice, os.path.join(scratch, "profile"))
         print(f"spreadsheet: LibreOffice ready in {time.monotonic() - began:.1f} s", flush=True)
         for name, (wav, samples) in input_files().items():
-            with open(os.path.join(work, f"{name}.wav"), "wb") as f:
+            made_csv = os.path.join(work, name, "made.csv")
+            os.makedirs(os.path.dirname(made_csv))
+            with open(os.path.join(work, name, "made.wav"), "wb") as f:
                 f.write(wav)
-            if run_program(vastik, [f"{name}.wav", f"{name}.csv"], work) != 0:
-                report(False, name, "vastik failed")
+            code, _ = run_program(vastik, ["made.wav", "made.csv"], os.path.dirname(made_csv))
+            if code != 0:
+                report([f"vastik ended with code {code}"], name, "")
                 continue
-            cases = [(save, opened, saved, None) for save, opened, saved, _ in SAVES]
+            plain_display = None
+            for save in SAVES:
+                got, display, note = convert_back(calc, dremlo, made_csv, save, os.path.join(work, name, save.name))
+                problems = []
+                if got is None:
+                    problems.append("no WAV")
+                elif got != wav:
+                    problems.append(f"the WAV differs, {difference(got, wav)}")
+                if save.name == "shift_jis":
+                    plain_display = display
+                elif save.shown_as_shift_jis and display != plain_display:
+                    problems.append("dremlo shows other header lines than for the Shift_JIS save")
+                report(problems, f"{name} {save.name}", note)
             if samples is not None:
-                cases.append(("halved_with_round", OPEN_AS_MADE, save_options(44, 64), len(samples)))
-            for save, opened, saved, edit_rows in cases:
-                case = f"{name} {save}"
-                csv = f"{name}.{save}.csv"
-                out = f"{name}.{save}.wav"
-                document = calc.open_csv(os.path.join(work, f"{name}.csv"), opened)
-                if edit_rows is not None:
-                    halve_samples(document, 14, edit_rows)
-                calc.save_csv(document, os.path.join(work, csv), saved)
-                document.close(True)
-                code = run_program(dremlo, [csv, out], work, stdin=b"\n")
-                shown = f"saved {os.path.getsize(os.path.join(work, csv))} bytes ({first_bytes(os.path.join(work, csv))} …)"
-                if code != 0:
-                    report(False, case, f"dremlo ended with code {code}; {shown}")
-                    continue
-                with open(os.path.join(work, out), "rb") as f:
-                    got = f.read()
-                if edit_rows is None:
-                    want = wav
-                else:
-                    want = wav[:44] + samples_bytes([spreadsheet_round(s * 0.5) for s in samples])
-                if got == want:
-                    report(True, case, shown)
-                else:
-                    report(False, case, f"the WAV differs, {difference(got, want)}; {shown}")
+                got, _, note = convert_back(calc, dremlo, made_csv, HALVED, os.path.join(work, name, HALVED.name),
+                                            halve_rows=len(samples))
+                want = wav[:44] + samples_bytes([spreadsheet_round(s * 0.5) for s in samples])
+                problems = [] if got == want else ["no WAV" if got is None else
+                                                   f"the WAV differs, {difference(got, want)}"]
+                report(problems, f"{name} {HALVED.name}", note)
     except Exception as error:  # LibreOffice stopped answering, or a file could not be made
-        report(False, "run", f"{type(error).__name__}: {error}")
+        report([f"{type(error).__name__}: {error}"], "run", "stopped")
     finally:
         if calc is not None:
             calc.stop()
