@@ -256,7 +256,8 @@ def main():
                 continue
             plain_display = None
             for save in SAVES:
-                got, display, note = convert_back(calc, dremlo, made_csv, save, os.path.join(work, name, save.name))
+                folder = os.path.join(work, name, save.name)
+                got, display, note = convert_back(calc, dremlo, made_csv, save, folder)
                 problems = []
                 if got is None:
                     problems.append("no WAV")
