@@ -80,7 +80,7 @@ def samples_bytes(samples):
 
 
 def input_files():
-    """Two small files: stereo with the extremes and 300 seeded samples, and mono of an odd size."""
+    """Two small files: 300 stereo samples (the extremes first, then seeded ones), and mono of an odd size."""
     rng = random.Random(20261222)
     stereo = [-32768, 32767, 0, -1, 1, -2, 2, 3] + [rng.randint(-32768, 32767) for _ in range(292)]
     odd = bytes(rng.randrange(256) for _ in range(121))
