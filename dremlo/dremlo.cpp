@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "exchange_csv.h"
+#include "csv_reader.h"
 #include "texts.h"
 
 namespace dremlo {

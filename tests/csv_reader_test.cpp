@@ -1,6 +1,6 @@
-// The exchange-file rules: the sample line table, the header-line reader, and the fast sample scanner checked
-// against a plain byte-by-byte reading of the same rules, across block boundaries.
-#include "exchange_csv.h"
+// The exchange-file reading rules: the header-line reader, and the fast sample scanner checked against a plain
+// byte-by-byte reading of the same rules, across block boundaries.
+#include "csv_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -34,14 +34,6 @@ class Input {
   BlockReader reader_;
   CsvReader csv_{reader_};
 };
-
-TEST(SampleLines, EveryValueHasItsDecimalLine) {
-  for (int v = -32768; v <= 32767; ++v) {
-    char line[8];
-    char* end = common::put_sample_line(line, static_cast<std::uint16_t>(v));
-    ASSERT_EQ(std::string(line, end), std::to_string(v) + "\n");
-  }
-}
 
 TEST(HeaderLine, ReadsByTheRules) {
   struct Row {

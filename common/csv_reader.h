@@ -1,7 +1,5 @@
-// The CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line.
-//
-// Writing is table-driven: every 16-bit sample has its line ready in a table built at compile time.
-// Reading follows a lenient but exact set of rules:
+// Reading the CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line, by a
+// lenient but exact set of rules:
 //   - white space before a number is skipped, line ends included, so empty lines are passed over;
 //   - a number is an optional sign and one or more decimal digits, kept modulo 2^32; without one the value is
 //     0 and only the white space is consumed;
@@ -11,36 +9,12 @@
 //   - a sample line keeps the low 16 bits of its number; the rest of the line is skipped.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "byte_io.h"
-#include "wav_header.h"
 
 namespace common {
-
-// --- writing -------------------------------------------------------------------------------------------------
-
-// The number a header line shows: a 32-bit field as the signed decimal of its bits, a 16-bit field unsigned.
-inline int header_line_number(const FieldInfo& field, std::uint32_t value) {
-  return field.width == 4 ? static_cast<int>(static_cast<std::int32_t>(value)) : static_cast<int>(value & 0xFFFF);
-}
-
-// A sample line: the low seven bytes hold the text ("-32768\n" at the longest), the top byte its length.
-struct SampleLines {
-  std::array<std::uint64_t, 65536> entry;
-};
-extern const SampleLines sample_lines;
-
-// Writes the line of `sample` at `out`; 8 bytes must be writable there. Returns the end of the line.
-inline char* put_sample_line(char* out, std::uint16_t sample) {
-  std::uint64_t e = sample_lines.entry[sample];
-  for (unsigned i = 0; i < 8; ++i) out[i] = static_cast<char>(e >> (8 * i));
-  return out + (e >> 56);
-}
-
-// --- reading -------------------------------------------------------------------------------------------------
 
 inline constexpr std::size_t comment_capacity = 255;
 

@@ -1,41 +1,19 @@
-#include "exchange_csv.h"
+#include "csv_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace common {
 namespace {
-
-// Built by the compiler; kept cheap to evaluate (about 40 steps a line).
-constexpr SampleLines make_sample_lines() {
-  SampleLines lines{};
-  for (unsigned s = 0; s < 65536; ++s) {
-    bool negative = s >= 32768;
-    unsigned magnitude = negative ? 65536 - s : s;
-    std::uint64_t text = 0;  // the first character in the lowest byte
-    unsigned n = 0;
-    do {
-      text = text << 8 | ('0' + magnitude % 10);
-      magnitude /= 10;
-      ++n;
-    } while (magnitude != 0);
-    if (negative) {
-      text = text << 8 | '-';
-      ++n;
-    }
-    text |= std::uint64_t{'\n'} << (8 * n++);
-    lines.entry[s] = text | std::uint64_t{n} << 56;
-  }
-  return lines;
-}
 
 constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-constinit const SampleLines sample_lines = make_sample_lines();
 
 void CsvReader::skip_byte_order_mark() {
   if (in_.fill(3) >= 3 && std::memcmp(in_.pos(), "\xEF\xBB\xBF", 3) == 0) in_.advance_to(in_.pos() + 3);
@@ -120,26 +98,6 @@ bool CsvReader::read_sample_line(std::uint16_t& sample) {
 }
 
 namespace {
-
-std::uint64_t load_le64(const std::uint8_t* p) {
-  std::uint64_t w = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&w, p, 8);
-  } else {
-    for (unsigned i = 0; i < 8; ++i) w |= std::uint64_t{p[i]} << (8 * i);
-  }
-  return w;
-}
-
-void store_le16(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    auto s = static_cast<std::uint16_t>(v);
-    std::memcpy(p, &s, 2);
-  } else {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-  }
-}
 
 // The fast path takes the common sample line: an optional minus, digits and a line end, eight bytes at the
 // most ("-123456" or "1234567"). It looks at the eight bytes at once: the line end is found and the digits
