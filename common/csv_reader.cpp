@@ -15,9 +15,7 @@ constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void CsvReader::skip_byte_order_mark() {
-  if (in_.fill(3) >= 3 && std::memcmp(in_.pos(), "\xEF\xBB\xBF", 3) == 0) in_.advance_to(in_.pos() + 3);
-}
+void CsvReader::take_byte_order_mark() { utf8_comments_ = in_.take_byte_order_mark() == ByteOrderMark::utf8; }
 
 bool CsvReader::skip_space() {
   for (;;) {
@@ -30,24 +28,31 @@ bool CsvReader::skip_space() {
   }
 }
 
+// A number starts `offset` bytes on: a digit, or a sign and a digit.
+bool CsvReader::number_follows(std::size_t offset) {
+  std::size_t available = in_.fill(offset + 2);
+  if (available <= offset) return false;
+  const std::uint8_t* p = in_.pos() + offset;
+  if (is_digit(p[0])) return true;
+  return (p[0] == '+' || p[0] == '-') && available > offset + 1 && is_digit(p[1]);
+}
+
 Scan CsvReader::read_number(std::uint32_t& value) {
   value = 0;
   if (!skip_space()) return Scan::ended;
-  bool negative = false;
+  // A spreadsheet may quote a number as it quotes text.
+  bool quoted = in_.peek() == '"' && number_follows(1);
+  if (quoted) in_.advance_to(in_.pos() + 1);
+  if (!number_follows(0)) return Scan::no_number;
   int c = in_.peek();
-  if (c == '+' || c == '-') {
-    // The sign belongs to a number only when a digit follows it.
-    if (in_.fill(2) < 2 || !is_digit(in_.pos()[1])) return Scan::no_number;
-    negative = c == '-';
-    in_.advance_to(in_.pos() + 1);
-  } else if (!is_digit(c)) {
-    return Scan::no_number;
-  }
+  bool negative = c == '-';
+  if (c == '+' || c == '-') in_.advance_to(in_.pos() + 1);
   std::uint32_t v = 0;
   while (is_digit(c = in_.peek())) {
     v = v * 10u + static_cast<std::uint32_t>(c - '0');
     in_.advance_to(in_.pos() + 1);
   }
+  if (quoted && c == '"') in_.advance_to(in_.pos() + 1);
   value = negative ? 0u - v : v;
   return Scan::number;
 }
@@ -56,6 +61,35 @@ bool CsvReader::take_comma() {
   if (in_.peek() != ',') return false;
   in_.advance_to(in_.pos() + 1);
   return true;
+}
+
+namespace {
+
+// Keeps the bytes while the text has room; `seen` counts them all.
+void append(CommentText& comment, const char* bytes, std::size_t n, std::size_t& seen) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (comment.length < comment_capacity) comment.text[comment.length++] = bytes[i];
+  }
+  seen += n;
+}
+
+}  // namespace
+
+// One character of a UTF-8 comment, its first byte (not ASCII) taken: its Shift_JIS bytes, or a `?` for a byte
+// that starts no well-formed sequence. No line end or comma is inside a sequence.
+void CsvReader::append_utf8_char(int lead, CommentText& comment, std::size_t& seen) {
+  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(lead)};
+  std::size_t n = std::min<std::size_t>(in_.fill(3), 3);
+  std::memcpy(bytes + 1, in_.pos(), n);
+  std::uint32_t code_point = 0;
+  std::size_t length = utf8_sequence(bytes, n + 1, code_point);
+  if (length == 0) {
+    append(comment, "?", 1, seen);
+    return;
+  }
+  in_.advance_to(in_.pos() + length - 1);
+  char text[2];
+  append(comment, text, shift_jis_of(code_point, text), seen);
 }
 
 bool CsvReader::read_comment(CommentText& comment) {
@@ -70,9 +104,16 @@ bool CsvReader::read_comment(CommentText& comment) {
       comment.text[comment.length] = '\0';
       return c == ',';
     }
-    if (comment.length < comment_capacity) comment.text[comment.length++] = static_cast<char>(c);
-    ++seen;
-    last_was_cr = c == '\r';
+    if (utf8_comments_ && c >= 0x80) {
+      // A dropped U+FEFF leaves the byte before it the last one.
+      std::size_t before = seen;
+      append_utf8_char(c, comment, seen);
+      if (seen != before) last_was_cr = false;
+    } else {
+      char byte = static_cast<char>(c);
+      append(comment, &byte, 1, seen);
+      last_was_cr = c == '\r';
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 // Reading the CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line, by a
 // lenient but exact set of rules:
+//   - a byte order mark decides the encoding: after a UTF-16 mark the whole file is read as its Shift_JIS
+//     text, after a UTF-8 mark the comments are; without one the bytes are read as they are;
 //   - white space before a number is skipped, line ends included, so empty lines are passed over;
 //   - a number is an optional sign and one or more decimal digits, kept modulo 2^32; without one the value is
-//     0 and only the white space is consumed;
+//     0 and only the white space is consumed. A `"` right before a number is passed over, and then one right
+//     after its digits;
 //   - a header line: a comma directly after the number is taken, then the comment text runs up to the next
 //     comma or line end and keeps at most 255 bytes (a CR right before the line end is dropped); after a
 //     comma the rest of the line is skipped;
@@ -13,6 +16,7 @@
 #include <cstdint>
 
 #include "byte_io.h"
+#include "text_decoding.h"
 
 namespace common {
 
@@ -29,8 +33,8 @@ class CsvReader {
  public:
   explicit CsvReader(BlockReader& input) : in_(input) {}
 
-  // Passes over a UTF-8 byte order mark at the very start of the file.
-  void skip_byte_order_mark();
+  // Takes the byte order mark at the very start of the file, and reads the rest in the encoding it names.
+  void take_byte_order_mark();
   // White space first, then an optional sign and digits. `ended` when the input ends before a byte that is
   // not white space; `no_number` (value 0) when that byte starts no number.
   Scan read_number(std::uint32_t& value);
@@ -47,8 +51,11 @@ class CsvReader {
  private:
   bool read_sample_line(std::uint16_t& sample);
   bool skip_space();
+  bool number_follows(std::size_t offset);
+  void append_utf8_char(int lead, CommentText& comment, std::size_t& seen);
 
   BlockReader& in_;
+  bool utf8_comments_ = false;
 };
 
 // One header line by the rules above; false when the input ended before its number.

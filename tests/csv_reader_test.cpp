@@ -2,6 +2,8 @@
 // byte-by-byte reading of the same rules, across block boundaries.
 #include "csv_reader.h"
 
+#include "reference_rules.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -16,9 +18,11 @@ using common::CsvReader;
 // A reader over bytes held in memory.
 class Input {
  public:
-  explicit Input(std::string bytes) : bytes_(std::move(bytes)) {
+  // With `marked`, the reader takes a byte order mark first, as dremlo does.
+  explicit Input(std::string bytes, bool marked = false) : bytes_(std::move(bytes)) {
     file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
     reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
+    if (marked) csv_.take_byte_order_mark();
   }
   CsvReader& csv() { return csv_; }
   // The bytes not read yet.
@@ -63,6 +67,20 @@ TEST(HeaderLine, ReadsByTheRules) {
       {"12,abc", true, 12, "abc", ""},
       {"", false, 0, "", ""},
       {" \n\t\r\n", false, 0, "", ""},
+      // A spreadsheet's quotes around a number: the one before it, and then one right after its digits.
+      {"\"16\",\"abc\"\nNEXT", true, 16, "\"abc\"", "NEXT"},  // every field quoted
+      {"\"16,abc\"\nNEXT", true, 16, "abc\"", "NEXT"},          // the whole line one quoted field
+      {"\"-5\",x\n", true, 0xFFFFFFFB, "x", ""},
+      {"\"+5\"x\nNEXT", true, 5, "x", "NEXT"},
+      {"  \"16\"\nNEXT", true, 16, "", "NEXT"},
+      {"\"16\nNEXT", true, 16, "", "NEXT"},                    // no closing quote
+      {"\"16\"\",x\nNEXT", true, 16, "\"", "NEXT"},           // only one closing quote
+      {"16\",x\nNEXT", true, 16, "\"", "NEXT"},                // a closing quote needs an opening one
+      {"\"\"16,x\nNEXT", true, 0, "\"\"16", "NEXT"},           // no number right after the quote: text
+      {"\" 16,x\nNEXT", true, 0, "\" 16", "NEXT"},
+      {"\"abc\",x\nNEXT", true, 0, "\"abc\"", "NEXT"},
+      {"\"-\",x\nNEXT", true, 0, "\"-\"", "NEXT"},
+      {"\"", true, 0, "\"", ""},
   };
   for (const Row& row : rows) {
     Input in(row.input);
@@ -90,24 +108,11 @@ TEST(HeaderLine, CommentKeepsItsFirst255Bytes) {
   }
 }
 
-// The rules for sample lines, read one byte after the other; -1 when the input ends before a number.
+// The rules for sample lines, read one byte after the other, until `count` or the end of the input.
 std::vector<int> reference_samples(const std::string& s, std::size_t count) {
+  wavcsv_reference::RuleReader reader(s);
   std::vector<int> out;
-  std::size_t i = 0;
-  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  while (out.size() < count) {
-    while (i < s.size() && space(s[i])) ++i;
-    if (i == s.size()) break;
-    std::uint32_t v = 0;
-    bool negative = false;
-    if ((s[i] == '-' || s[i] == '+') && i + 1 < s.size() && digit(s[i + 1])) negative = s[i++] == '-';
-    while (i < s.size() && digit(s[i])) v = v * 10 + static_cast<std::uint32_t>(s[i++] - '0');
-    if (negative) v = 0 - v;
-    out.push_back(static_cast<std::uint16_t>(v));
-    while (i < s.size() && s[i] != '\n') ++i;
-    if (i < s.size()) ++i;
-  }
+  for (std::uint16_t sample = 0; out.size() < count && reader.sample_line(sample);) out.push_back(sample);
   return out;
 }
 
@@ -125,6 +130,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
       "0\n", "-1104\n", "32767\n", "65535\n", "-32768\n", "1234567\n", "12345678\n", "123456789012\n",
       "+5\n", "-\n", "+\n", "-x\n", "x\n", "\n", "  7\n", "\t-8\r\n", "9\r\n", "10,11\n", "12 13\n",
       "0000000000000042\n", "-0\n", "4294967295\n", "4294967296\n", "99999999999999999999\n", "5", "--5\n",
+      "\"-5\"\n", "\"12\",\"x\"\n", "\"12\n", "\"\"12\n", "\" 12\"\n", "\"x\"\n", "\"\n", "\"-\"\n", "\"+3\"\"\n",
   };
   for (const char* line : lines) {
     std::string text = std::string(line) + "77\n";
