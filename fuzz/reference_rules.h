@@ -42,7 +42,8 @@ inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian)
     std::uint32_t u = unit(i);
     bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF;
     if (pair) ++i;
-    out += pair ? "?" : shift_jis_of(u);
+    if (u < 0x80) out.push_back(static_cast<char>(u));
+    else out += pair ? "?" : shift_jis_of(u);
   }
   if (bytes.size() % 2 != 0) out += "?";
   return out;

@@ -9,6 +9,9 @@
 
 #include <random>
 #include <string>
+#include <vector>
+
+#include "support.h"
 
 namespace {
 
@@ -28,7 +31,10 @@ class Input {
   // The bytes not read yet.
   std::string rest() {
     std::string r;
-    for (int c; (c = reader_.get()) != -1;) r.push_back(static_cast<char>(c));
+    while (reader_.fill(1) > 0) {
+      r.append(reinterpret_cast<const char*>(reader_.pos()), reader_.available());
+      reader_.advance_to(reader_.end());
+    }
     return r;
   }
 
@@ -104,6 +110,122 @@ TEST(HeaderLine, CommentKeepsItsFirst255Bytes) {
       ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
       EXPECT_EQ(std::string(comment.text), std::string(n < 255 ? n : 255, 'c')) << n << end;
       EXPECT_EQ(in.rest(), "NEXT");
+    }
+  }
+}
+
+TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string a = "\xE3\x81\x82";  // あ
+  struct Row {
+    std::string input;
+    std::string comment;  // Shift_JIS
+  } rows[] = {
+      {"16,\xE3\x81\x82\xE3\x81\x84\n", testing_support::sjis("あい")},
+      {"16,\xEF\xBD\xB1x\n", "\xB1x"},                            // a half-width katakana is one byte
+      {"16,caf\xC3\xA9 \xF0\x9F\x98\x80\n", "caf? ?"},           // é and an emoji have no Shift_JIS form
+      {"16,a\x80" "b\xC3\n", "a?b?"},                              // a stray and a cut sequence
+      {"16,\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\n", std::string(9, '?')},  // overlong, surrogate, past U+10FFFF
+      {"16,x\xEF\xBB\xBFy\n", "xy"},                               // U+FEFF is dropped
+      {"16,x\r\xEF\xBB\xBF\r\n", "x\r"},                         // and the CR before the line end with it
+      {"16,x\r\xEF\xBB\xBF\n", "x"},
+      {"16," + a + "," + a + "\n", testing_support::sjis("あ")},
+  };
+  for (const Row& row : rows) {
+    Input in(mark + row.input + "NEXT", true);
+    std::uint32_t value = 0;
+    common::CommentText comment;
+    ASSERT_TRUE(common::read_header_line(in.csv(), value, comment)) << row.input;
+    EXPECT_EQ(value, 16u) << row.input;
+    EXPECT_EQ(std::string(comment.text, comment.length), row.comment) << row.input;
+    EXPECT_EQ(in.rest(), "NEXT") << row.input;
+  }
+  // The 255-byte limit counts Shift_JIS bytes: 127 characters and the first byte of the 128th.
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += a;
+  Input in(mark + "16," + long_text + "\nNEXT", true);
+  std::uint32_t value = 0;
+  common::CommentText comment;
+  ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
+  std::string sjis_a = testing_support::sjis("あ");
+  std::string expected;
+  for (int i = 0; i < 128; ++i) expected += sjis_a;
+  EXPECT_EQ(std::string(comment.text, comment.length), expected.substr(0, 255));
+  EXPECT_EQ(in.rest(), "NEXT");
+}
+
+TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string file;
+    std::string text;  // what the reader hands out
+  } rows[] = {
+      {"\xFF\xFE" "1\0\n\0"s, "1\n"},
+      {"\xFE\xFF" "\0" "1\0\n"s, "1\n"},
+      {"\xEF\xBB\xBF" "1\n", "1\n"},
+      {"\xEF\xBB" "1\n", "\xEF\xBB" "1\n"},  // no mark: the bytes as they are
+      {"\xEF\xBB", "\xEF\xBB"},
+      {"\xFF", "\xFF"},
+      {"\xFE\xFE" "1", "\xFE\xFE" "1"},
+      {"1\xFF\xFE", "1\xFF\xFE"},
+      {"\xFF\xFE", ""},
+      {"\xFF\xFE" "1", "?"},                   // an odd last byte
+  };
+  for (const Row& row : rows) {
+    Input in(row.file, true);
+    EXPECT_EQ(in.rest(), row.text) << row.file;
+  }
+}
+
+// UTF-16 text of `units`, low byte first or high byte first.
+std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian) {
+  std::string s;
+  for (std::uint16_t u : units) {
+    auto low = static_cast<char>(u & 0xFF);
+    auto high = static_cast<char>(u >> 8);
+    s += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return s;
+}
+
+TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
+  // Characters that take one byte, two bytes, none and a `?`, pairs and lone surrogates, many of each.
+  const std::vector<std::vector<std::uint16_t>> pieces = {
+      {'7'}, {'\n'}, {'-', '1', '2', '\r', '\n'}, {0x3042}, {0x4F1A}, {0xFF71}, {0xE9}, {0xFEFF},
+      {0xD83D, 0xDE00}, {0xD800}, {0xDC00}, {0xDBFF}, {0x0D30, '\n'}, {0x00A7}};
+  std::mt19937 random(11);
+  struct File {
+    std::vector<std::uint16_t> units;
+    bool odd_byte;
+  };
+  std::vector<File> files;
+  for (int round = 0; round < 3; ++round) {
+    File f{{}, round == 2};
+    std::size_t size = round == 0 ? 800000 : 3000;  // the first spans several pieces
+    while (f.units.size() < size) {
+      const auto& piece = pieces[random() % pieces.size()];
+      f.units.insert(f.units.end(), piece.begin(), piece.end());
+    }
+    files.push_back(f);
+  }
+  // A pair, a character and U+FEFF on each side of where the decoder's pieces (256 KiB) meet.
+  for (std::size_t at = 131070; at <= 131072; ++at) {
+    for (std::vector<std::uint16_t> special : {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
+      File f{std::vector<std::uint16_t>(at, '1'), false};
+      f.units.insert(f.units.end(), special.begin(), special.end());
+      f.units.insert(f.units.end(), 10, '2');
+      files.push_back(f);
+    }
+  }
+  for (bool big_endian : {false, true}) {
+    for (const File& f : files) {
+      std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");
+      std::string mark = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+      Input in(mark + bytes, true);
+      std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
+      std::string got = in.rest();
+      ASSERT_EQ(got.size(), expected.size()) << f.units.size() << (big_endian ? " BE" : " LE");
+      ASSERT_TRUE(got == expected) << f.units.size() << (big_endian ? " BE" : " LE");
     }
   }
 }
