@@ -156,11 +156,11 @@ constexpr std::array<std::uint64_t, 8> first_multiplier = {
 // the first byte after the first one that is not a digit, found from one load; checking the line and adding
 // up its digits do not hold up the next line.
 std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
-  constexpr std::uint64_t zeros = 0x3030303030303030;
-  constexpr std::uint64_t above_nine = 0x7676767676767676;  // a value above 9 gets its high bit from this
-  constexpr std::uint64_t high_bits = 0x8080808080808080;
-  constexpr std::uint64_t from_second_byte = 0x8080808080808000;
-  constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;
+  constexpr std::uint64_t zeros = 0x3030303030303030;        // '0' in every byte: XOR leaves a digit's value
+  constexpr std::uint64_t above_nine = 0x7676767676767676;   // 0x80 - 10: a value above 9 gets its high bit
+  constexpr std::uint64_t high_bits = 0x8080808080808080;    // the mark bit of every byte
+  constexpr std::uint64_t from_second_byte = 0x8080808080808000;  // the marks of all but the first byte
+  constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;   // the mark bit of the last byte
   const std::uint8_t* q = p;
   std::uint8_t* const first = out;
   std::uint8_t* const last = out + 2 * std::size_t{n};
@@ -182,6 +182,8 @@ std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::ui
     // bits of the sum are kept, so the last step needs no mask.
     x &= (negative - 1) | ~std::uint64_t{0xFF};
     std::uint64_t v = (x * first_multiplier[length]) >> 8;
+    // Every other byte holds a two-digit number; times 6553601 (65536 * 100 + 1) each pair of them becomes one
+    // four-digit number, and times 42949672960001 (2^32 * 10000 + 1) the two of those become the whole value.
     v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
     std::uint64_t value = (v * 42949672960001) >> 32;
     value = (value ^ (0 - negative)) + negative;

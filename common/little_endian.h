@@ -27,6 +27,14 @@ inline std::uint64_t load_le64(const std::uint8_t* p) {
   return w;
 }
 
+inline void store_le64(std::uint8_t* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (unsigned i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+
 inline void store_le16(std::uint8_t* p, std::uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     auto s = static_cast<std::uint16_t>(v);

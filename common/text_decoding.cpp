@@ -58,7 +58,7 @@ std::size_t utf8_sequence(const std::uint8_t* bytes, std::size_t n, std::uint32_
 Utf16Decoder::Utf16Decoder(std::FILE* file, bool big_endian)
     : file_(file),
       big_endian_(big_endian),
-      raw_(new std::uint8_t[raw_size]),
+      raw_(raw_size),
       text_(new std::uint8_t[raw_size + 1]),
       run_(new std::uint16_t[raw_size / 2]) {}
 
@@ -79,19 +79,20 @@ std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
 bool Utf16Decoder::decode_more() {
   if (ended_) return false;
   std::size_t wanted = raw_size - kept_;
-  std::size_t got = std::fread(raw_.get() + kept_, 1, wanted, file_);
+  std::uint8_t* raw = raw_.get();
+  std::size_t got = std::fread(raw + kept_, 1, wanted, file_);
   std::size_t have = kept_ + got;
   ended_ = got < wanted;
   std::size_t units = have / 2;
   // A first surrogate waits for the unit after it, unless the stream has ended.
   if (!ended_ && units > 0) {
-    std::uint32_t last = big_endian_ ? (raw_[2 * units - 2] << 8 | raw_[2 * units - 1])
-                                     : (raw_[2 * units - 2] | raw_[2 * units - 1] << 8);
+    std::uint32_t last = big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1])
+                                     : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
     if (is_first_surrogate(last)) --units;
   }
-  std::size_t length = decode(raw_.get(), units, text_.get());
+  std::size_t length = decode(raw, units, text_.get());
   kept_ = have - 2 * units;
-  std::memmove(raw_.get(), raw_.get() + 2 * units, kept_);
+  std::memmove(raw, raw + 2 * units, kept_);
   if (ended_ && kept_ == 1) {
     text_[length++] = '?';
     kept_ = 0;
@@ -118,10 +119,12 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
         b = (b >> 8 & 0x00FF00FF00FF00FF) | (b & 0x00FF00FF00FF00FF) << 8;
       }
       if (((a | b) & 0xFF80FF80FF80FF80) != 0) break;
-      for (unsigned k = 0; k < 4; ++k) {
-        o[k] = static_cast<std::uint8_t>(a >> (16 * k));
-        o[4 + k] = static_cast<std::uint8_t>(b >> (16 * k));
-      }
+      // The low byte of each unit, packed: four to a half, in order.
+      a = (a | a >> 8) & 0x0000FFFF0000FFFF;
+      b = (b | b >> 8) & 0x0000FFFF0000FFFF;
+      a = (a | a >> 16) & 0xFFFFFFFF;
+      b = (b | b >> 16) & 0xFFFFFFFF;
+      store_le64(o, a | b << 32);
       o += 8;
       i += 8;
     }

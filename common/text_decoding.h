@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "byte_io.h"
+
 namespace common {
 
 // The Shift_JIS bytes of one Unicode code point at `out` (room for 2); returns how many (0 for U+FEFF).
@@ -37,7 +39,7 @@ class Utf16Decoder {
   bool big_endian_;
   bool ended_ = false;
   std::size_t kept_ = 0;  // raw bytes carried over to the next read: an odd byte, or a first surrogate
-  std::unique_ptr<std::uint8_t[]> raw_;
+  PageBuffer raw_;
   std::unique_ptr<std::uint8_t[]> text_;  // Shift_JIS, at most two bytes a unit, and one for an odd last byte
   std::unique_ptr<std::uint16_t[]> run_;  // characters on their way to the code page
   const std::uint8_t* next_ = nullptr;

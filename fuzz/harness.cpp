@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_reader.h"
 #include "dremlo.h"
 #include "reference_rules.h"
 #include "vastik.h"
@@ -445,6 +446,29 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
     if (found == std::string::npos) return "the comment of header line " + std::to_string(f + 1) + " is not shown";
     at = found + shown.size();
   }
+  return "";
+}
+
+std::string check_scanner(std::span<const std::uint8_t> input) {
+  std::string text(input.begin(), input.end());
+  auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+  std::vector<std::uint8_t> scanned(2 * std::size_t{count});
+  std::uint32_t got = 0;
+  {
+    common::BlockReader block;
+    block.attach(text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r"));
+    common::CsvReader csv(block);
+    got = csv.read_samples(scanned.data(), count);
+  }
+  wavcsv_reference::RuleReader reader(text, false);
+  std::uint32_t k = 0;
+  for (std::uint16_t sample = 0; k < count && reader.sample_line(sample); ++k) {
+    if (k >= got) return "the scanner stopped after " + std::to_string(got) + " samples; the rules read more";
+    unsigned value = scanned[2 * k] | scanned[2 * k + 1] << 8;
+    if (value != sample)
+      return "sample " + std::to_string(k) + ": expected " + std::to_string(sample) + ", got " + std::to_string(value);
+  }
+  if (got != k) return "the scanner read " + std::to_string(got) + " samples; the rules " + std::to_string(k);
   return "";
 }
 

@@ -82,9 +82,11 @@ class RuleReader {
  public:
   enum class Got { number, nothing, ended };
 
-  // `text` is the whole file, mark included.
-  explicit RuleReader(const std::string& file) {
-    if (file.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+  // `file` is the whole file, mark included; without `take_mark` the text is read as it is, from its start.
+  explicit RuleReader(const std::string& file, bool take_mark = true) {
+    if (!take_mark) {
+      s_ = file;
+    } else if (file.compare(0, 3, "\xEF\xBB\xBF") == 0) {
       s_ = file.substr(3);
       utf8_ = true;
     } else if (file.compare(0, 2, "\xFF\xFE") == 0 || file.compare(0, 2, "\xFE\xFF") == 0) {

@@ -232,7 +232,7 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
 
 // The rules for sample lines, read one byte after the other, until `count` or the end of the input.
 std::vector<int> reference_samples(const std::string& s, std::size_t count) {
-  wavcsv_reference::RuleReader reader(s);
+  wavcsv_reference::RuleReader reader(s, false);
   std::vector<int> out;
   for (std::uint16_t sample = 0; out.size() < count && reader.sample_line(sample);) out.push_back(sample);
   return out;
@@ -260,6 +260,23 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
     // The same line where the fast path has room to look at it.
     std::string padded = text + std::string(64, '\n');
     EXPECT_EQ(scanned_samples(padded, 2), reference_samples(padded, 2)) << line;
+  }
+}
+
+// The fast path looks at eight bytes of a line at once. Each byte next to the digit range ('/', ':', and the
+// bytes with the high bit set, '0' and '9' among them with it) ends the number in every one of those places.
+TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
+  const unsigned char beside[] = {'/', ':', 0x80, 0xB0, 0xB9, 0xFF, 0x7F, 0x00};
+  for (const std::string line : {"1234567\n", "-123456\n", "12\n"}) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      for (unsigned char b : beside) {
+        std::string text = line;
+        text[at] = static_cast<char>(b);
+        text += "77\n" + std::string(64, '\n');
+        EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2))
+            << line.substr(0, line.size() - 1) << " with byte " << static_cast<unsigned>(b) << " at " << at;
+      }
+    }
   }
 }
 

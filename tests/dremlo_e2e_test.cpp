@@ -188,6 +188,11 @@ const std::vector<Case> cases = {
      mono3},
     {"utf8_file_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
      expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
+    // A file of its mark alone reads no field.
+    {"only_a_utf8_byte_order_mark", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, "",
+     Saved::utf8},
+    {"only_a_utf16_byte_order_mark", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, "",
+     Saved::utf16le},
     {"utf16le_file_with_cr_lf", in_out, "", with_cr_lf(mono3_csv), 0, ok,
      expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf16le},
     {"utf16be_file", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3,
