@@ -156,9 +156,9 @@ constexpr std::array<std::uint64_t, 8> first_multiplier = {
 // the first byte after the first one that is not a digit, found from one load; checking the line and adding
 // up its digits do not hold up the next line.
 std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
-  constexpr std::uint64_t zeros = 0x3030303030303030;        // '0' in every byte: XOR leaves a digit's value
-  constexpr std::uint64_t above_nine = 0x7676767676767676;   // 0x80 - 10: a value above 9 gets its high bit
-  constexpr std::uint64_t high_bits = 0x8080808080808080;    // the mark bit of every byte
+  constexpr std::uint64_t zeros = 0x3030303030303030;             // '0' in every byte: XOR leaves a digit's value
+  constexpr std::uint64_t above_nine = 0x7676767676767676;        // 0x80 - 10: a value above 9 gets its high bit
+  constexpr std::uint64_t high_bits = 0x8080808080808080;         // the mark bit of every byte
   constexpr std::uint64_t from_second_byte = 0x8080808080808000;  // the marks of all but the first byte
   constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;   // the mark bit of the last byte
   const std::uint8_t* q = p;

@@ -23,8 +23,8 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
     for (std::size_t i = 0; i < k; ++i) units[i] = static_cast<wchar_t>(chars[done + i]);
     // No best fit: a character the code page lacks becomes the default character, not a look-alike.
     BOOL defaulted = FALSE;
-    int written = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(k), o,
-                                      static_cast<int>(2 * k), "?", &defaulted);
+    int written = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(k), o, static_cast<int>(2 * k),
+                                      "?", &defaulted);
     if (written <= 0) written = static_cast<int>(std::fill_n(o, k, '?') - o);
     o += written;
     done += k;

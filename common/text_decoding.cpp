@@ -86,8 +86,8 @@ bool Utf16Decoder::decode_more() {
   std::size_t units = have / 2;
   // A first surrogate waits for the unit after it, unless the stream has ended.
   if (!ended_ && units > 0) {
-    std::uint32_t last = big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1])
-                                     : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
+    std::uint32_t last =
+        big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1]) : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
     if (is_first_surrogate(last)) --units;
   }
   std::size_t length = decode(raw, units, text_.get());

@@ -23,7 +23,8 @@ inline std::string shift_jis_of(std::uint32_t c) {
   char* op = out;
   std::size_t il = 4;
   std::size_t ol = sizeof out;
-  if (converter == reinterpret_cast<iconv_t>(-1) || iconv(converter, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1))
+  if (converter == reinterpret_cast<iconv_t>(-1) ||
+      iconv(converter, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1))
     return "?";
   return std::string(out, static_cast<std::size_t>(op - out));
 }
@@ -42,8 +43,11 @@ inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian)
     std::uint32_t u = unit(i);
     bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF;
     if (pair) ++i;
-    if (u < 0x80) out.push_back(static_cast<char>(u));
-    else out += pair ? "?" : shift_jis_of(u);
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else {
+      out += pair ? "?" : shift_jis_of(u);
+    }
   }
   if (bytes.size() % 2 != 0) out += "?";
   return out;
@@ -54,7 +58,9 @@ inline std::string shift_jis_of_utf8(const std::string& s) {
   std::string out;
   std::size_t i = 0;
   while (i < s.size()) {
-    auto b = [&](std::size_t k) -> std::uint32_t { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+    auto b = [&](std::size_t k) -> std::uint32_t {
+      return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
     auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
     std::uint32_t c = b(0);
     std::size_t n = 1;

@@ -22,7 +22,8 @@ std::string recode(std::string_view text, const char* from, const char* to) {
   std::size_t out_left = out.size();
   std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("text has no " + std::string(to) + " form: " + std::string(text));
+  if (r == static_cast<std::size_t>(-1))
+    throw std::runtime_error("text has no " + std::string(to) + " form: " + std::string(text));
   out.resize(out.size() - out_left);
   return out;
 }
