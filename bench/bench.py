@@ -25,6 +25,7 @@ VASTIK_NULL_RATIO = 2.5   # vastik time / cat time, standard error to /dev/null
 VASTIK_FILE_RATIO = 2.0   # the same with standard error to a file
 VASTIK_IR = 20.0          # instructions per sample
 DREMLO_RATIO = 3.0
+DREMLO_UTF16_RATIO = 3.0  # dremlo on the UTF-16 CSV / dremlo on the Shift_JIS CSV: at least a third of the speed
 DREMLO_IR = 40.0
 MEMORY_SLACK_KIB = 256    # "flat": the median peak may grow this much (it varies by a few 100 KiB run to run)
 
@@ -86,6 +87,14 @@ def median_run(runs):
 
 def make_wav(gen, kind, samples, path):
     subprocess.run([gen, kind, str(samples), path], check=True)
+
+
+def make_utf16(csv_path, path):
+    """The CSV as a spreadsheet saves it as "Unicode": UTF-16LE after its byte order mark."""
+    with open(csv_path, "rb") as f:
+        text = f.read().decode("cp932")
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
 
 
 def same_bytes(a, b):
@@ -196,6 +205,7 @@ def main():
     wav = {k: os.path.join(scratch, f"{k}_{n}.wav") for k in kinds}
     csv = {k: os.path.join(scratch, f"{k}_{n}.csv") for k in kinds}
     counter = {k: os.path.join(scratch, f"{k}_{n}.counter") for k in kinds}
+    utf16 = {k: os.path.join(scratch, f"{k}_{n}.utf16.csv") for k in kinds}
     out_csv = os.path.join(scratch, "out.csv")
     out_err = os.path.join(scratch, "out.counter")
     out_wav = os.path.join(scratch, "out.wav")
@@ -209,6 +219,10 @@ def main():
         timed([dremlo, csv[k], out_wav])
         if not same_bytes(out_wav, wav[k]):
             notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte")
+        make_utf16(csv[k], utf16[k])
+        timed([dremlo, utf16[k], out_wav])
+        if not same_bytes(out_wav, wav[k]):
+            notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte from UTF-16")
 
     sizes = {k: (os.path.getsize(csv[k]), os.path.getsize(counter[k])) for k in kinds}
 
@@ -217,7 +231,7 @@ def main():
     dremlo_rows = []
     for k in kinds:
         log(f"bench: timing vastik and dremlo on {k}, {runs} runs")
-        t = {"v_null": [], "c_null": [], "v_file": [], "c_file": [], "d": [], "c_d": []}
+        t = {"v_null": [], "c_null": [], "v_file": [], "c_file": [], "d": [], "c_d": [], "d16": []}
         for _ in range(runs):
             unlink(out_csv)
             t["v_null"].append(timed([vastik, wav[k], out_csv]))
@@ -228,10 +242,12 @@ def main():
             unlink(out_wav)
             t["d"].append(timed([dremlo, csv[k], out_wav]))
             t["c_d"].append(timed_cat([(csv[k], cat_csv)]))
+            unlink(out_wav)
+            t["d16"].append(timed([dremlo, utf16[k], out_wav]))
         m = {key: median_run(v) for key, v in t.items()}
         vastik_rows.append((k, "/dev/null", m["v_null"], m["c_null"], VASTIK_NULL_RATIO))
         vastik_rows.append((k, "file", m["v_file"], m["c_file"], VASTIK_FILE_RATIO))
-        dremlo_rows.append((k, m["d"], m["c_d"]))
+        dremlo_rows.append((k, m["d"], m["c_d"], m["d16"]))
         unlink(out_csv, out_err, out_wav, cat_csv, cat_err)
 
     # --- peak memory at two sizes ---------------------------------------------------------------------------
@@ -261,6 +277,7 @@ def main():
 
     # --- instructions per sample ----------------------------------------------------------------------------
     ir = {"vastik": {}, "dremlo": {}}
+    utf16_ir = None
     fixed = {}
     tops = []
     if shutil.which("valgrind") is None:
@@ -276,7 +293,17 @@ def main():
             pc = os.path.join(cg, f"{k}_{samples}.csv")
             pout = os.path.join(cg, f"{k}_{samples}.out.wav")
             make_wav(gen, "sine" if k == "sine" else "noise", samples, pw)
-            for prog, argv in (("vastik", [vastik, pw, pc]), ("dremlo", [dremlo, pc, pout])):
+            for prog, argv in (("vastik", [vastik, pw, pc]), ("dremlo", [dremlo, pc, pout]), ("dremlo_utf16", None)):
+                if argv is None:
+                    if k != "noise":
+                        continue
+                    pu = os.path.join(cg, f"{k}_{samples}.utf16.csv")
+                    make_utf16(pc, pu)
+                    base = os.path.join(cg, f"{prog}_{k}")
+                    utf16_ir = callgrind([dremlo, pu, pout], base + ".out", base + ".log")
+                    top_functions(base + ".out", base + ".txt", 0)
+                    unlink(pu)
+                    continue
                 base = os.path.join(cg, f"{prog}_{k}")
                 total = callgrind(argv, base + ".out", base + ".log")
                 if k == "empty":
@@ -309,10 +336,19 @@ def main():
     add("")
     add(f"dremlo, CSV -> WAV, {n:,} samples (cat copies the CSV to a file)")
     add("input              dremlo Ms/s  user + sys ms   cat Ms/s   ratio   target")
-    for k, rd, rc in dremlo_rows:
+    for k, rd, rc, _ in dremlo_rows:
         ratio = rd.wall / rc.wall
         add(f"{k:<6}             {fmt_rate(n, rd.wall)}    {fmt_cpu(rd)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
             f"  <= {DREMLO_RATIO}x  {mark(ratio <= DREMLO_RATIO)}")
+    add("")
+    add(f"dremlo on the same CSV saved as UTF-16LE with its mark, {n:,} samples; ratio = UTF-16 time / Shift_JIS time")
+    add("input              dremlo Ms/s  user + sys ms  Shift_JIS Ms/s ratio   target")
+    for k, rd, _, r16 in dremlo_rows:
+        ratio = r16.wall / rd.wall
+        add(f"{k:<6}             {fmt_rate(n, r16.wall)}    {fmt_cpu(r16)}     {fmt_rate(n, rd.wall)}   {ratio:5.2f}x"
+            f"  <= {DREMLO_UTF16_RATIO}x  {mark(ratio <= DREMLO_UTF16_RATIO)}")
+    for k in kinds:
+        add(f"  {k}: UTF-16 CSV {os.path.getsize(utf16[k]) / 1e6:.1f} MB")
     add("")
     add("Peak memory, max RSS in KiB: median (lowest-highest) of 5 runs at 10 M, 3 at 100 M; noise, stderr to /dev/null")
     add(f"program  {n / 1e6:>10g} M         {big / 1e6:>10g} M           target")
@@ -339,6 +375,8 @@ def main():
             add(f"{prog:<8} {per['noise']:8.2f} {per['sine']:6.2f}   <= {target:<4.0f} "
                 f"{mark(max(per.values()) <= target):<6}             {net['noise']:6.2f} {net['sine']:6.2f}   "
                 f"{fixed[prog]:,}")
+        if utf16_ir is not None:
+            add(f"dremlo on the noise CSV as UTF-16LE: {utf16_ir / p:.2f} (less start {(utf16_ir - fixed['dremlo']) / p:.2f})")
         add("Top functions on noise (callgrind_annotate; full reports in callgrind/*.txt):")
         for prog, rows in tops:
             for share, name in rows:
@@ -352,7 +390,7 @@ def main():
         f.write(text)
 
     if not args.keep:
-        unlink(*wav.values(), *csv.values(), *counter.values())
+        unlink(*wav.values(), *csv.values(), *counter.values(), *utf16.values())
 
 
 if __name__ == "__main__":

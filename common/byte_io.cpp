@@ -2,15 +2,46 @@
 
 #include <cstring>
 
+#include "encoding_platform.h"
+#include "text_decoding.h"
+
 namespace common {
 
 BlockReader::BlockReader()
     : buffer_(block_size + slack), pos_(buffer_.get()), end_(buffer_.get()) {}
 
+BlockReader::~BlockReader() { close(); }
+
 void BlockReader::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   exhausted_ = true;
+}
+
+ByteOrderMark BlockReader::take_byte_order_mark() {
+  std::uint8_t* base = buffer_.get();
+  if (file_ == nullptr || pos_ != base || end_ != base) return ByteOrderMark::none;
+  // Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
+  // text-mode stream changes.
+  std::size_t got = std::fread(base, 1, 2, file_);
+  ByteOrderMark mark = ByteOrderMark::none;
+  if (got == 2 && base[0] == 0xFF && base[1] == 0xFE) mark = ByteOrderMark::utf16le;
+  if (got == 2 && base[0] == 0xFE && base[1] == 0xFF) mark = ByteOrderMark::utf16be;
+  if (got == 2 && base[0] == 0xEF && base[1] == 0xBB) {
+    got += std::fread(base + 2, 1, 1, file_);
+    if (got == 3 && base[2] == 0xBF) mark = ByteOrderMark::utf8;
+  }
+  if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
+    platform::read_rest_as_bytes(file_, 2);
+    decoder_ = std::make_unique<Utf16Decoder>(file_, mark == ByteOrderMark::utf16be);
+  }
+  end_ = base + (mark == ByteOrderMark::none ? got : 0);
+  std::memset(base + available(), 0, slack);
+  return mark;
+}
+
+std::size_t BlockReader::read_more(std::uint8_t* out, std::size_t n) {
+  return decoder_ ? decoder_->read(out, n) : std::fread(out, 1, n, file_);
 }
 
 std::size_t BlockReader::fill(std::size_t wanted) {
@@ -24,7 +55,7 @@ std::size_t BlockReader::fill(std::size_t wanted) {
     end_ = base + have;
   }
   while (have < wanted && !exhausted_) {
-    std::size_t got = std::fread(base + have, 1, block_size - have, file_);
+    std::size_t got = read_more(base + have, block_size - have);
     have += got;
     if (got == 0) exhausted_ = true;
   }

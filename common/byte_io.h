@@ -27,6 +27,11 @@ class PageBuffer {
   std::uint8_t* data_;
 };
 
+class Utf16Decoder;
+
+// What the first bytes of a text file say of its encoding.
+enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
+
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
@@ -36,10 +41,14 @@ class BlockReader {
   BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
-  ~BlockReader() { close(); }
+  ~BlockReader();
 
   void attach(std::FILE* file) { file_ = file; }
   void close();
+
+  // Before anything else is read: takes a byte order mark off the start of the input. After a UTF-16 mark the
+  // reader hands out the rest of the input decoded to Shift_JIS; after any other the bytes as they are.
+  ByteOrderMark take_byte_order_mark();
 
   const std::uint8_t* pos() const { return pos_; }
   const std::uint8_t* end() const { return end_; }
@@ -60,7 +69,10 @@ class BlockReader {
   }
 
  private:
+  std::size_t read_more(std::uint8_t* out, std::size_t n);
+
   std::FILE* file_ = nullptr;
+  std::unique_ptr<Utf16Decoder> decoder_;  // only for a UTF-16 input
   PageBuffer buffer_;
   const std::uint8_t* pos_;
   const std::uint8_t* end_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "exchange_csv.h"
+#include "csv_reader.h"
 #include "texts.h"
 
 namespace dremlo {
@@ -70,7 +70,7 @@ Outcome convert(std::span<const char* const> args, Console& console, common::Ses
   if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
     return common::outcome_of<Outcome>(start);
   CsvReader csv(session.input);
-  csv.skip_byte_order_mark();
+  csv.take_byte_order_mark();
   HeaderSet header{};
   if (!load_header(csv, header, console)) return Outcome::early_end;
   write_header(header, session.output);

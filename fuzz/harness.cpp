@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "csv_reader.h"
 #include "dremlo.h"
+#include "reference_rules.h"
 #include "vastik.h"
 
 namespace wavcsv_fuzz {
@@ -329,68 +331,6 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
 
 // --- dremlo --------------------------------------------------------------------------------------------------
 
-// The exchange-file rules, one byte at a time.
-class RuleReader {
- public:
-  explicit RuleReader(const std::string& text) : s_(text) {
-    if (s_.size() >= 3 && s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
-  }
-
-  enum class Got { number, nothing, ended };
-
-  Got number(std::uint32_t& value) {
-    value = 0;
-    while (pos_ < s_.size() && space(at(pos_))) ++pos_;
-    if (pos_ == s_.size()) return Got::ended;
-    bool negative = false;
-    if (at(pos_) == '+' || at(pos_) == '-') {
-      if (pos_ + 1 >= s_.size() || !digit(at(pos_ + 1))) return Got::nothing;
-      negative = at(pos_) == '-';
-      ++pos_;
-    } else if (!digit(at(pos_))) {
-      return Got::nothing;
-    }
-    std::uint32_t v = 0;
-    while (pos_ < s_.size() && digit(at(pos_))) v = v * 10 + static_cast<std::uint32_t>(at(pos_++) - '0');
-    value = negative ? 0 - v : v;
-    return Got::number;
-  }
-
-  // False when the input ends before the line's number.
-  bool header_line(std::uint32_t& value, std::string& comment) {
-    Got got = number(value);
-    if (got == Got::ended) return false;
-    if (got == Got::number && pos_ < s_.size() && at(pos_) == ',') ++pos_;
-    std::size_t start = pos_;
-    while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
-    comment = s_.substr(start, pos_ - start);
-    if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
-    if (comment.size() > 255) comment.resize(255);
-    if (pos_ < s_.size() && at(pos_++) == ',') skip_line();
-    return true;
-  }
-
-  bool sample_line(std::uint16_t& sample) {
-    std::uint32_t value = 0;
-    if (number(value) == Got::ended) return false;
-    sample = static_cast<std::uint16_t>(value & 0xFFFF);
-    skip_line();
-    return true;
-  }
-
- private:
-  static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-  static bool digit(int c) { return c >= '0' && c <= '9'; }
-  int at(std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
-  void skip_line() {
-    while (pos_ < s_.size() && at(pos_) != '\n') ++pos_;
-    if (pos_ < s_.size()) ++pos_;
-  }
-
-  const std::string& s_;
-  std::size_t pos_ = 0;
-};
-
 struct DremloExpected {
   int code = 0;
   std::string wav;
@@ -400,7 +340,7 @@ struct DremloExpected {
 
 DremloExpected dremlo_reference(const std::string& file) {
   DremloExpected e;
-  RuleReader reader(file);
+  wavcsv_reference::RuleReader reader(file);
   Header h{};
   for (unsigned f = 0; f < 13; ++f) {
     if (!reader.header_line(h[f], e.comments[f])) {
@@ -512,6 +452,29 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
     if (found == std::string::npos) return "the comment of header line " + std::to_string(f + 1) + " is not shown";
     at = found + shown.size();
   }
+  return "";
+}
+
+std::string check_scanner(std::span<const std::uint8_t> input) {
+  std::string text(input.begin(), input.end());
+  auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+  std::vector<std::uint8_t> scanned(2 * std::size_t{count});
+  std::uint32_t got = 0;
+  {
+    common::BlockReader block;
+    block.attach(text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r"));
+    common::CsvReader csv(block);
+    got = csv.read_samples(scanned.data(), count);
+  }
+  wavcsv_reference::RuleReader reader(text, false);
+  std::uint32_t k = 0;
+  for (std::uint16_t sample = 0; k < count && reader.sample_line(sample); ++k) {
+    if (k >= got) return "the scanner stopped after " + std::to_string(got) + " samples; the rules read more";
+    unsigned value = scanned[2 * k] | scanned[2 * k + 1] << 8;
+    if (value != sample)
+      return "sample " + std::to_string(k) + ": expected " + std::to_string(sample) + ", got " + std::to_string(value);
+  }
+  if (got != k) return "the scanner read " + std::to_string(got) + " samples; the rules " + std::to_string(k);
   return "";
 }
 

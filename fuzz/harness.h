@@ -30,4 +30,8 @@ std::string check_vastik(std::span<const std::uint8_t> input);
 // texts it shows against a byte-by-byte reading of the exchange-file rules.
 std::string check_dremlo(std::span<const std::uint8_t> input);
 
+// Reads the input as sample lines with the reader's sample scanner (in memory, as many lines as the input has
+// line ends, and two more) and checks the samples against the byte-by-byte reading of the sample-line rules.
+std::string check_scanner(std::span<const std::uint8_t> input);
+
 }  // namespace wavcsv_fuzz

@@ -46,15 +46,18 @@ TEST_P(FuzzInputs, PassEveryCheck) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    std::string problem = std::string(folder.program) == "vastik" ? wavcsv_fuzz::check_vastik(input)
-                                                                  : wavcsv_fuzz::check_dremlo(input);
+    std::string program = folder.program;
+    std::string problem = program == "vastik"   ? wavcsv_fuzz::check_vastik(input)
+                          : program == "dremlo" ? wavcsv_fuzz::check_dremlo(input)
+                                                : wavcsv_fuzz::check_scanner(input);
     EXPECT_EQ(problem, "") << file;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FuzzInputs,
                          ::testing::Values(Folder{"vastik", "regressions"}, Folder{"dremlo", "regressions"},
-                                           Folder{"vastik", "corpus"}, Folder{"dremlo", "corpus"}),
+                                           Folder{"scanner", "regressions"}, Folder{"vastik", "corpus"},
+                                           Folder{"dremlo", "corpus"}, Folder{"scanner", "corpus"}),
                          [](const auto& p) { return std::string(p.param.program) + "_" + p.param.kind; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for a given time, all at once.
 #
-#   bash fuzz/run.sh [SECONDS] [vastik|dremlo ...]     (default: 60 seconds, both targets)
+#   bash fuzz/run.sh [SECONDS] [vastik|dremlo|scanner ...]     (default: 60 seconds, all three targets)
 #
 # FUZZ_FORK=N runs N libFuzzer worker processes per target (default 1). Each target grows its working corpus in
 # build/fuzz/corpus/<target>, seeded from fuzz/corpus/<target>. An input that breaks a check or crashes is kept
@@ -12,7 +12,7 @@ set -uo pipefail
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(vastik dremlo)
+[ ${#targets[@]} -gt 0 ] || targets=(vastik dremlo scanner)
 fork=${FUZZ_FORK:-1}
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -52,6 +52,44 @@ std::string edited(int line, const std::string& text) {
 const std::string name256 = std::string(252, 'a') + ".csv";
 const std::vector<std::string> in_out = {"in.csv", "out.wav"};
 
+// The encodings a spreadsheet saves in; all but Shift_JIS start with their byte order mark.
+enum class Saved { shift_jis, utf8, utf16le, utf16be };
+
+std::string saved_as(Saved saved, const std::string& utf8) {
+  switch (saved) {
+    case Saved::shift_jis: return sjis(utf8);
+    case Saved::utf8: return "\xEF\xBB\xBF" + utf8;
+    case Saved::utf16le: return "\xFF\xFE" + recode(utf8, "UTF-8", "UTF-16LE");
+    case Saved::utf16be: return "\xFE\xFF" + recode(utf8, "UTF-8", "UTF-16BE");
+  }
+  return utf8;
+}
+
+std::string with_cr_lf(const std::string& text) {
+  std::string s;
+  for (char c : text) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return s;
+}
+
+// The canonical CSV as a spreadsheet writes it with every field quoted (`whole_line`: each header line one
+// quoted field, as after an import that split the lines at another separator).
+std::string quoted(const std::string& csv, bool whole_line) {
+  std::string out;
+  std::size_t at = 0;
+  for (int line = 1; at < csv.size(); ++line) {
+    std::size_t end = csv.find('\n', at);
+    std::string text = csv.substr(at, end - at);
+    std::size_t comma = text.find(',');
+    if (line > 13 || whole_line) {
+      out += "\"" + text + "\"\n";
+    } else {
+      out += "\"" + text.substr(0, comma) + "\",\"" + text.substr(comma + 1) + "\"\n";
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   std::vector<std::string> args;
@@ -62,7 +100,7 @@ struct Case {
   std::optional<std::string> out;         // UTF-8; not compared when absent
   std::vector<std::string> out_has = {};  // UTF-8 lines that standard output must hold
   std::optional<std::string> wav;         // bytes of out.wav; absent: no out.wav is made
-  bool byte_order_mark = false;           // in.csv starts with EF BB BF
+  Saved saved = Saved::shift_jis;         // how in.csv is written
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -139,14 +177,37 @@ const std::vector<Case> cases = {
      "\n\n1179011410,a\n\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
      "1635017060,l\n6,m\n\n0\n\n  -1104\n\n32767\n",
      0, ok, std::nullopt, {}, mono3},
-    {"cr_lf_line_ends", in_out, "", [] {
-       std::string s;
-       for (char c : mono3_csv) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
-       return s;
-     }(),
-     0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3},
-    {"byte_order_mark_is_skipped", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display,
-     {}, mono3, true},
+    {"cr_lf_line_ends", in_out, "", with_cr_lf(mono3_csv), 0, ok, expected::echo("in.csv", "out.wav") + mono3_display,
+     {}, mono3},
+    // Spreadsheet saves: quoted numbers, and the encodings a byte order mark names.
+    {"every_field_quoted", in_out, "", quoted(mono3_csv, false), 0, ok, std::nullopt,
+     {"RiffHeader.riff=[RIFF]\t｜\"←固定（“RIFF”のunsigned long int変数代入値）\"\n", "DataChunk.size=6\t｜\"←dataサイズ[byte]\"\n"},
+     mono3},
+    {"each_header_line_one_quoted_field", in_out, "", quoted(mono3_csv, true), 0, ok, std::nullopt,
+     {"RiffHeader.riff=[RIFF]\t｜←固定（“RIFF”のunsigned long int変数代入値）\"\n", "DataChunk.size=6\t｜←dataサイズ[byte]\"\n"},
+     mono3},
+    {"utf8_file_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
+     expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
+    // A file of its mark alone reads no field.
+    {"only_a_utf8_byte_order_mark", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, "",
+     Saved::utf8},
+    {"only_a_utf16_byte_order_mark", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, "",
+     Saved::utf16le},
+    {"utf16le_file_with_cr_lf", in_out, "", with_cr_lf(mono3_csv), 0, ok,
+     expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf16le},
+    {"utf16be_file", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3,
+     Saved::utf16be},
+    {"utf16_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
+     std::nullopt, {"FormatChunk.size=16\t｜caf??\n"}, mono3, Saved::utf16le},
+    {"utf8_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
+     std::nullopt, {"FormatChunk.size=16\t｜caf??\n"}, mono3, Saved::utf8},
+    // U+FEFF, as Gnumeric writes it now and then, inside numbers too.
+    {"utf16_zero_width_no_break_spaces_are_dropped", in_out, "", plain_header("4") + "1\uFEFF2\n\uFEFF-3\n", 0, ok,
+     std::nullopt, {}, plain_wav(4, sample_bytes({12, -3})), Saved::utf16le},
+    // Bytes that a text-mode stream would take as the end of the file (1A in 会) or as a line end (0D 0A across
+    // U+0D30 and the line end).
+    {"utf16_bytes_are_not_text_mode_bytes", in_out, "", edited(5, "16,会\u0D30"), 0, ok, std::nullopt,
+     {"FormatChunk.size=16\t｜会?\n"}, mono3, Saved::utf16le},
     {"sample_values_wrap_to_16_bits", in_out, "", plain_header("10") + "65535\n-1\n65536\n-32769\n123,456\n", 0, ok,
      std::nullopt, {}, plain_wav(10, sample_bytes({-1, -1, 0, 32767, 123}))},
     {"numbers_past_32_bits_wrap", in_out, "", edited(8, "4294967297,x"), 0, ok, std::nullopt,
@@ -166,7 +227,7 @@ TEST_P(DremloRun, BehavesAsAUserSeesIt) {
   ScratchFolder folder;
   std::string csv_bytes;
   if (c.csv) {
-    csv_bytes = (c.byte_order_mark ? "\xEF\xBB\xBF" : "") + sjis(*c.csv);
+    csv_bytes = saved_as(c.saved, *c.csv);
     write_file(folder / "in.csv", csv_bytes);
   }
   ProgramRun run = run_program(dremlo_path(), c.args, c.input, folder.path());

@@ -12,20 +12,23 @@
 
 namespace testing_support {
 
-std::string sjis(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to CP932");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* in_ptr = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
+std::string recode(std::string_view text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv cannot convert to ") + to);
+  std::string out(text.size() * 4 + 8, '\0');
+  char* in_ptr = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
   char* out_ptr = out.data();
   std::size_t out_left = out.size();
   std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("text has no Shift_JIS form: " + std::string(utf8));
+  if (r == static_cast<std::size_t>(-1))
+    throw std::runtime_error("text has no " + std::string(to) + " form: " + std::string(text));
   out.resize(out.size() - out_left);
   return out;
 }
+
+std::string sjis(std::string_view utf8) { return recode(utf8, "UTF-8", "CP932"); }
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);

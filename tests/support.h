@@ -12,6 +12,8 @@ namespace testing_support {
 // The Shift_JIS bytes of a UTF-8 text, converted by the C library's iconv (independently of the programs'
 // own compiled literals).
 std::string sjis(std::string_view utf8);
+// A text converted from one encoding to another by iconv (names as iconv takes them, "UTF-16LE" and so on).
+std::string recode(std::string_view text, const char* from, const char* to);
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "counter.h"
-#include "exchange_csv.h"
+#include "csv_writer.h"
+#include "little_endian.h"
 #include "texts.h"
 
 namespace vastik {
@@ -67,16 +67,6 @@ Outcome check_header(const HeaderSet& header) {
   return Outcome::done;
 }
 
-std::uint16_t load_le16(const std::uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  } else {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
-}
-
 // `n` counters and sample lines while the counter's text is one word, which stays in a register.
 void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
   std::uint64_t word = counter.word();
@@ -93,7 +83,7 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
       word = Counter::carried(word);
       digit = 0;
     }
-    l = common::put_sample_line(l, load_le16(in + 2 * k));
+    l = common::put_sample_line(l, common::load_le16(in + 2 * k));
   }
   counter.set_word(word);
   line = l;
@@ -123,7 +113,7 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
     } else {
       for (std::uint32_t k = 0; k < n; ++k) {
         shown = counter.put(shown);
-        line = common::put_sample_line(line, load_le16(in + 2 * k));
+        line = common::put_sample_line(line, common::load_le16(in + 2 * k));
       }
     }
     in += 2 * std::size_t{n};
@@ -142,7 +132,7 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
   if (available < 2) return available == 0 ? Outcome::early_end_tail_low : Outcome::early_end_tail_high;
   const std::uint8_t* in = wav.pos();
   char* line = csv.room(8);
-  csv.commit(common::put_sample_line(line, load_le16(in)));
+  csv.commit(common::put_sample_line(line, common::load_le16(in)));
   wav.advance_to(in + 2);
   return Outcome::done;
 }

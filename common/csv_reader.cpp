@@ -1,45 +1,21 @@
-#include "exchange_csv.h"
+#include "csv_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace common {
 namespace {
-
-// Built by the compiler; kept cheap to evaluate (about 40 steps a line).
-constexpr SampleLines make_sample_lines() {
-  SampleLines lines{};
-  for (unsigned s = 0; s < 65536; ++s) {
-    bool negative = s >= 32768;
-    unsigned magnitude = negative ? 65536 - s : s;
-    std::uint64_t text = 0;  // the first character in the lowest byte
-    unsigned n = 0;
-    do {
-      text = text << 8 | ('0' + magnitude % 10);
-      magnitude /= 10;
-      ++n;
-    } while (magnitude != 0);
-    if (negative) {
-      text = text << 8 | '-';
-      ++n;
-    }
-    text |= std::uint64_t{'\n'} << (8 * n++);
-    lines.entry[s] = text | std::uint64_t{n} << 56;
-  }
-  return lines;
-}
 
 constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-constinit const SampleLines sample_lines = make_sample_lines();
-
-void CsvReader::skip_byte_order_mark() {
-  if (in_.fill(3) >= 3 && std::memcmp(in_.pos(), "\xEF\xBB\xBF", 3) == 0) in_.advance_to(in_.pos() + 3);
-}
+void CsvReader::take_byte_order_mark() { utf8_comments_ = in_.take_byte_order_mark() == ByteOrderMark::utf8; }
 
 bool CsvReader::skip_space() {
   for (;;) {
@@ -52,24 +28,31 @@ bool CsvReader::skip_space() {
   }
 }
 
+// A number starts `offset` bytes on: a digit, or a sign and a digit.
+bool CsvReader::number_follows(std::size_t offset) {
+  std::size_t available = in_.fill(offset + 2);
+  if (available <= offset) return false;
+  const std::uint8_t* p = in_.pos() + offset;
+  if (is_digit(p[0])) return true;
+  return (p[0] == '+' || p[0] == '-') && available > offset + 1 && is_digit(p[1]);
+}
+
 Scan CsvReader::read_number(std::uint32_t& value) {
   value = 0;
   if (!skip_space()) return Scan::ended;
-  bool negative = false;
+  // A spreadsheet may quote a number as it quotes text.
+  bool quoted = in_.peek() == '"' && number_follows(1);
+  if (quoted) in_.advance_to(in_.pos() + 1);
+  if (!number_follows(0)) return Scan::no_number;
   int c = in_.peek();
-  if (c == '+' || c == '-') {
-    // The sign belongs to a number only when a digit follows it.
-    if (in_.fill(2) < 2 || !is_digit(in_.pos()[1])) return Scan::no_number;
-    negative = c == '-';
-    in_.advance_to(in_.pos() + 1);
-  } else if (!is_digit(c)) {
-    return Scan::no_number;
-  }
+  bool negative = c == '-';
+  if (c == '+' || c == '-') in_.advance_to(in_.pos() + 1);
   std::uint32_t v = 0;
   while (is_digit(c = in_.peek())) {
     v = v * 10u + static_cast<std::uint32_t>(c - '0');
     in_.advance_to(in_.pos() + 1);
   }
+  if (quoted && c == '"') in_.advance_to(in_.pos() + 1);
   value = negative ? 0u - v : v;
   return Scan::number;
 }
@@ -78,6 +61,35 @@ bool CsvReader::take_comma() {
   if (in_.peek() != ',') return false;
   in_.advance_to(in_.pos() + 1);
   return true;
+}
+
+namespace {
+
+// Keeps the bytes while the text has room; `seen` counts them all.
+void append(CommentText& comment, const char* bytes, std::size_t n, std::size_t& seen) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (comment.length < comment_capacity) comment.text[comment.length++] = bytes[i];
+  }
+  seen += n;
+}
+
+}  // namespace
+
+// One character of a UTF-8 comment, its first byte (not ASCII) taken: its Shift_JIS bytes, or a `?` for a byte
+// that starts no well-formed sequence. No line end or comma is inside a sequence.
+void CsvReader::append_utf8_char(int lead, CommentText& comment, std::size_t& seen) {
+  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(lead)};
+  std::size_t n = std::min<std::size_t>(in_.fill(3), 3);
+  std::memcpy(bytes + 1, in_.pos(), n);
+  std::uint32_t code_point = 0;
+  std::size_t length = utf8_sequence(bytes, n + 1, code_point);
+  if (length == 0) {
+    append(comment, "?", 1, seen);
+    return;
+  }
+  in_.advance_to(in_.pos() + length - 1);
+  char text[2];
+  append(comment, text, shift_jis_of(code_point, text), seen);
 }
 
 bool CsvReader::read_comment(CommentText& comment) {
@@ -92,9 +104,16 @@ bool CsvReader::read_comment(CommentText& comment) {
       comment.text[comment.length] = '\0';
       return c == ',';
     }
-    if (comment.length < comment_capacity) comment.text[comment.length++] = static_cast<char>(c);
-    ++seen;
-    last_was_cr = c == '\r';
+    if (utf8_comments_ && c >= 0x80) {
+      // A dropped U+FEFF leaves the byte before it the last one.
+      std::size_t before = seen;
+      append_utf8_char(c, comment, seen);
+      if (seen != before) last_was_cr = false;
+    } else {
+      char byte = static_cast<char>(c);
+      append(comment, &byte, 1, seen);
+      last_was_cr = c == '\r';
+    }
   }
 }
 
@@ -121,26 +140,6 @@ bool CsvReader::read_sample_line(std::uint16_t& sample) {
 
 namespace {
 
-std::uint64_t load_le64(const std::uint8_t* p) {
-  std::uint64_t w = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&w, p, 8);
-  } else {
-    for (unsigned i = 0; i < 8; ++i) w |= std::uint64_t{p[i]} << (8 * i);
-  }
-  return w;
-}
-
-void store_le16(std::uint8_t* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    auto s = static_cast<std::uint16_t>(v);
-    std::memcpy(p, &s, 2);
-  } else {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-  }
-}
-
 // The fast path takes the common sample line: an optional minus, digits and a line end, eight bytes at the
 // most ("-123456" or "1234567"). It looks at the eight bytes at once: the line end is found and the digits
 // are added up without a loop.
@@ -157,11 +156,11 @@ constexpr std::array<std::uint64_t, 8> first_multiplier = {
 // the first byte after the first one that is not a digit, found from one load; checking the line and adding
 // up its digits do not hold up the next line.
 std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
-  constexpr std::uint64_t zeros = 0x3030303030303030;
-  constexpr std::uint64_t above_nine = 0x7676767676767676;  // a value above 9 gets its high bit from this
-  constexpr std::uint64_t high_bits = 0x8080808080808080;
-  constexpr std::uint64_t from_second_byte = 0x8080808080808000;
-  constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;
+  constexpr std::uint64_t zeros = 0x3030303030303030;             // '0' in every byte: XOR leaves a digit's value
+  constexpr std::uint64_t above_nine = 0x7676767676767676;        // 0x80 - 10: a value above 9 gets its high bit
+  constexpr std::uint64_t high_bits = 0x8080808080808080;         // the mark bit of every byte
+  constexpr std::uint64_t from_second_byte = 0x8080808080808000;  // the marks of all but the first byte
+  constexpr std::uint64_t eighth_byte = std::uint64_t{1} << 63;   // the mark bit of the last byte
   const std::uint8_t* q = p;
   std::uint8_t* const first = out;
   std::uint8_t* const last = out + 2 * std::size_t{n};
@@ -183,6 +182,8 @@ std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::ui
     // bits of the sum are kept, so the last step needs no mask.
     x &= (negative - 1) | ~std::uint64_t{0xFF};
     std::uint64_t v = (x * first_multiplier[length]) >> 8;
+    // Every other byte holds a two-digit number; times 6553601 (65536 * 100 + 1) each pair of them becomes one
+    // four-digit number, and times 42949672960001 (2^32 * 10000 + 1) the two of those become the whole value.
     v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
     std::uint64_t value = (v * 42949672960001) >> 32;
     value = (value ^ (0 - negative)) + negative;

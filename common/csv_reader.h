@@ -1,46 +1,24 @@
-// The CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line.
-//
-// Writing is table-driven: every 16-bit sample has its line ready in a table built at compile time.
-// Reading follows a lenient but exact set of rules:
+// Reading the CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line, by a
+// lenient but exact set of rules:
+//   - a byte order mark decides the encoding: after a UTF-16 mark the whole file is read as its Shift_JIS
+//     text, after a UTF-8 mark the comments are; without one the bytes are read as they are;
 //   - white space before a number is skipped, line ends included, so empty lines are passed over;
 //   - a number is an optional sign and one or more decimal digits, kept modulo 2^32; without one the value is
-//     0 and only the white space is consumed;
+//     0 and only the white space is consumed. A `"` right before a number is passed over, and then one right
+//     after its digits;
 //   - a header line: a comma directly after the number is taken, then the comment text runs up to the next
 //     comma or line end and keeps at most 255 bytes (a CR right before the line end is dropped); after a
 //     comma the rest of the line is skipped;
 //   - a sample line keeps the low 16 bits of its number; the rest of the line is skipped.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "byte_io.h"
-#include "wav_header.h"
+#include "text_decoding.h"
 
 namespace common {
-
-// --- writing -------------------------------------------------------------------------------------------------
-
-// The number a header line shows: a 32-bit field as the signed decimal of its bits, a 16-bit field unsigned.
-inline int header_line_number(const FieldInfo& field, std::uint32_t value) {
-  return field.width == 4 ? static_cast<int>(static_cast<std::int32_t>(value)) : static_cast<int>(value & 0xFFFF);
-}
-
-// A sample line: the low seven bytes hold the text ("-32768\n" at the longest), the top byte its length.
-struct SampleLines {
-  std::array<std::uint64_t, 65536> entry;
-};
-extern const SampleLines sample_lines;
-
-// Writes the line of `sample` at `out`; 8 bytes must be writable there. Returns the end of the line.
-inline char* put_sample_line(char* out, std::uint16_t sample) {
-  std::uint64_t e = sample_lines.entry[sample];
-  for (unsigned i = 0; i < 8; ++i) out[i] = static_cast<char>(e >> (8 * i));
-  return out + (e >> 56);
-}
-
-// --- reading -------------------------------------------------------------------------------------------------
 
 inline constexpr std::size_t comment_capacity = 255;
 
@@ -55,8 +33,8 @@ class CsvReader {
  public:
   explicit CsvReader(BlockReader& input) : in_(input) {}
 
-  // Passes over a UTF-8 byte order mark at the very start of the file.
-  void skip_byte_order_mark();
+  // Takes the byte order mark at the very start of the file, and reads the rest in the encoding it names.
+  void take_byte_order_mark();
   // White space first, then an optional sign and digits. `ended` when the input ends before a byte that is
   // not white space; `no_number` (value 0) when that byte starts no number.
   Scan read_number(std::uint32_t& value);
@@ -73,8 +51,11 @@ class CsvReader {
  private:
   bool read_sample_line(std::uint16_t& sample);
   bool skip_space();
+  bool number_follows(std::size_t offset);
+  void append_utf8_char(int lead, CommentText& comment, std::size_t& seen);
 
   BlockReader& in_;
+  bool utf8_comments_ = false;
 };
 
 // One header line by the rules above; false when the input ended before its number.

@@ -1,0 +1,153 @@
+#include "text_decoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "encoding_platform.h"
+#include "little_endian.h"
+
+namespace common {
+namespace {
+
+constexpr std::uint32_t no_break_space = 0xFEFF;
+
+constexpr bool is_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+constexpr bool is_first_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool is_second_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// A character that goes to the code page as it is.
+constexpr bool needs_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
+
+}  // namespace
+
+std::size_t shift_jis_of(std::uint32_t code_point, char* out) {
+  if (code_point < 0x80) {
+    out[0] = static_cast<char>(code_point);
+    return 1;
+  }
+  if (code_point == no_break_space) return 0;
+  if (code_point > 0xFFFF || is_surrogate(code_point)) {
+    out[0] = '?';
+    return 1;
+  }
+  auto c = static_cast<std::uint16_t>(code_point);
+  return platform::encode_cp932(&c, 1, out);
+}
+
+std::size_t utf8_sequence(const std::uint8_t* bytes, std::size_t n, std::uint32_t& code_point) {
+  std::uint32_t lead = bytes[0];
+  std::size_t length = 0;
+  std::uint32_t least = 0;  // the smallest code point of that length: a smaller one is not well-formed
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, least = 0x80, code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, least = 0x800, code_point = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, least = 0x10000, code_point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (n < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    code_point = code_point << 6 | (bytes[i] & 0x3F);
+  }
+  if (code_point < least || code_point > 0x10FFFF || is_surrogate(code_point)) return 0;
+  return length;
+}
+
+Utf16Decoder::Utf16Decoder(std::FILE* file, bool big_endian)
+    : file_(file),
+      big_endian_(big_endian),
+      raw_(raw_size),
+      text_(new std::uint8_t[raw_size + 1]),
+      run_(new std::uint16_t[raw_size / 2]) {}
+
+std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
+  std::size_t copied = 0;
+  while (copied < n) {
+    if (next_ == text_end_ && !decode_more()) break;
+    std::size_t k = std::min(n - copied, static_cast<std::size_t>(text_end_ - next_));
+    std::memcpy(out + copied, next_, k);
+    next_ += k;
+    copied += k;
+  }
+  return copied;
+}
+
+// Decodes the next piece of the stream into the text buffer; false at the end of the stream. The piece may
+// decode to nothing (a run of U+FEFF).
+bool Utf16Decoder::decode_more() {
+  if (ended_) return false;
+  std::size_t wanted = raw_size - kept_;
+  std::uint8_t* raw = raw_.get();
+  std::size_t got = std::fread(raw + kept_, 1, wanted, file_);
+  std::size_t have = kept_ + got;
+  ended_ = got < wanted;
+  std::size_t units = have / 2;
+  // A first surrogate waits for the unit after it, unless the stream has ended.
+  if (!ended_ && units > 0) {
+    std::uint32_t last =
+        big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1]) : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
+    if (is_first_surrogate(last)) --units;
+  }
+  std::size_t length = decode(raw, units, text_.get());
+  kept_ = have - 2 * units;
+  std::memmove(raw, raw + 2 * units, kept_);
+  if (ended_ && kept_ == 1) {
+    text_[length++] = '?';
+    kept_ = 0;
+  }
+  next_ = text_.get();
+  text_end_ = text_.get() + length;
+  return length > 0 || !ended_;
+}
+
+std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
+  const bool big = big_endian_;
+  auto unit = [in, big](std::size_t i) -> std::uint32_t {
+    return big ? (in[2 * i] << 8 | in[2 * i + 1]) : (in[2 * i] | in[2 * i + 1] << 8);
+  };
+  std::uint8_t* o = out;
+  std::size_t i = 0;
+  while (i < units) {
+    // Eight ASCII characters at a time: the common case of a sample line.
+    while (i + 8 <= units) {
+      std::uint64_t a = load_le64(in + 2 * i);
+      std::uint64_t b = load_le64(in + 2 * i + 8);
+      if (big) {
+        a = (a >> 8 & 0x00FF00FF00FF00FF) | (a & 0x00FF00FF00FF00FF) << 8;
+        b = (b >> 8 & 0x00FF00FF00FF00FF) | (b & 0x00FF00FF00FF00FF) << 8;
+      }
+      if (((a | b) & 0xFF80FF80FF80FF80) != 0) break;
+      // The low byte of each unit, packed: four to a half, in order.
+      a = (a | a >> 8) & 0x0000FFFF0000FFFF;
+      b = (b | b >> 8) & 0x0000FFFF0000FFFF;
+      a = (a | a >> 16) & 0xFFFFFFFF;
+      b = (b | b >> 16) & 0xFFFFFFFF;
+      store_le64(o, a | b << 32);
+      o += 8;
+      i += 8;
+    }
+    if (i == units) break;
+    std::uint32_t u = unit(i);
+    if (u < 0x80) {
+      *o++ = static_cast<std::uint8_t>(u);
+      ++i;
+    } else if (u == no_break_space) {
+      ++i;
+    } else if (is_surrogate(u)) {
+      i += is_first_surrogate(u) && i + 1 < units && is_second_surrogate(unit(i + 1)) ? 2 : 1;
+      *o++ = '?';
+    } else {
+      std::size_t n = 0;
+      while (i < units && needs_code_page(u = unit(i))) {
+        run_[n++] = static_cast<std::uint16_t>(u);
+        ++i;
+      }
+      o += platform::encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace common

@@ -1,0 +1,163 @@
+// The exchange-file reading rules, one byte at a time and in the plainest way: the reference that the fuzz
+// harness and the unit tests hold the reader against. Only the mapping of a character to its code page 932
+// bytes is left to the C library (iconv, one character at a time).
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+
+namespace wavcsv_reference {
+
+// The Shift_JIS bytes of a code point: ASCII as it is, U+FEFF dropped, a character without Shift_JIS form `?`.
+inline std::string shift_jis_of(std::uint32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c == 0xFEFF) return "";
+  if (c >= 0xD800 && c <= 0xDFFF) return "?";
+  static const iconv_t converter = iconv_open("CP932", "UTF-32LE");
+  char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c >> 16 & 0xFF),
+                static_cast<char>(c >> 24)};
+  char out[8];
+  char* ip = in;
+  char* op = out;
+  std::size_t il = 4;
+  std::size_t ol = sizeof out;
+  if (converter == reinterpret_cast<iconv_t>(-1) ||
+      iconv(converter, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1))
+    return "?";
+  return std::string(out, static_cast<std::size_t>(op - out));
+}
+
+// A UTF-16 text (its mark taken off) as Shift_JIS: a surrogate pair or a lone surrogate and an odd last byte
+// are each one `?`.
+inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian) {
+  std::string out;
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+    auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return big_endian ? (b0 << 8 | b1) : (b0 | b1 << 8);
+  };
+  std::size_t units = bytes.size() / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t u = unit(i);
+    bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF;
+    if (pair) ++i;
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else {
+      out += pair ? "?" : shift_jis_of(u);
+    }
+  }
+  if (bytes.size() % 2 != 0) out += "?";
+  return out;
+}
+
+// A comment of a UTF-8 file as Shift_JIS: each well-formed sequence is a character, any other byte a `?`.
+inline std::string shift_jis_of_utf8(const std::string& s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto b = [&](std::size_t k) -> std::uint32_t {
+      return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
+    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+    std::uint32_t c = b(0);
+    std::size_t n = 1;
+    if (c < 0x80) {
+      n = 1;
+    } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+      c = (c & 0x1F) << 6 | (b(1) & 0x3F), n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      c = (c & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F), n = 3;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = '?', n = 1;
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      c = (c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F), n = 4;
+      if (c < 0x10000 || c > 0x10FFFF) c = '?', n = 1;
+    } else {
+      c = '?';
+    }
+    out += shift_jis_of(c);
+    i += n;
+  }
+  return out;
+}
+
+// Reads an exchange file by the rules: the byte order mark first, then numbers, header lines and sample lines.
+class RuleReader {
+ public:
+  enum class Got { number, nothing, ended };
+
+  // `file` is the whole file, mark included; without `take_mark` the text is read as it is, from its start.
+  explicit RuleReader(const std::string& file, bool take_mark = true) {
+    if (!take_mark) {
+      s_ = file;
+    } else if (file.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      s_ = file.substr(3);
+      utf8_ = true;
+    } else if (file.compare(0, 2, "\xFF\xFE") == 0 || file.compare(0, 2, "\xFE\xFF") == 0) {
+      s_ = shift_jis_of_utf16(file.substr(2), file[0] == '\xFE');
+    } else {
+      s_ = file;
+    }
+  }
+
+  Got number(std::uint32_t& value) {
+    value = 0;
+    while (pos_ < s_.size() && space(at(pos_))) ++pos_;
+    if (pos_ == s_.size()) return Got::ended;
+    bool quoted = at(pos_) == '"' && number_at(pos_ + 1);
+    if (quoted) ++pos_;
+    if (!number_at(pos_)) return Got::nothing;
+    bool negative = at(pos_) == '-';
+    if (at(pos_) == '-' || at(pos_) == '+') ++pos_;
+    std::uint32_t v = 0;
+    while (pos_ < s_.size() && digit(at(pos_))) v = v * 10 + static_cast<std::uint32_t>(at(pos_++) - '0');
+    if (quoted && pos_ < s_.size() && at(pos_) == '"') ++pos_;
+    value = negative ? 0 - v : v;
+    return Got::number;
+  }
+
+  // False when the input ends before the line's number.
+  bool header_line(std::uint32_t& value, std::string& comment) {
+    Got got = number(value);
+    if (got == Got::ended) return false;
+    if (got == Got::number && pos_ < s_.size() && at(pos_) == ',') ++pos_;
+    std::size_t start = pos_;
+    while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
+    comment = s_.substr(start, pos_ - start);
+    if (utf8_) comment = shift_jis_of_utf8(comment);
+    if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
+    if (comment.size() > 255) comment.resize(255);
+    if (pos_ < s_.size() && at(pos_++) == ',') skip_line();
+    return true;
+  }
+
+  // False when the input ends before the line's number.
+  bool sample_line(std::uint16_t& sample) {
+    std::uint32_t value = 0;
+    if (number(value) == Got::ended) return false;
+    sample = static_cast<std::uint16_t>(value & 0xFFFF);
+    skip_line();
+    return true;
+  }
+
+ private:
+  static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool digit(int c) { return c >= '0' && c <= '9'; }
+  int at(std::size_t i) const { return static_cast<unsigned char>(s_[i]); }
+  bool number_at(std::size_t i) const {
+    if (i < s_.size() && digit(at(i))) return true;
+    return i + 1 < s_.size() && (at(i) == '-' || at(i) == '+') && digit(at(i + 1));
+  }
+  void skip_line() {
+    while (pos_ < s_.size() && at(pos_) != '\n') ++pos_;
+    if (pos_ < s_.size()) ++pos_;
+  }
+
+  std::string s_;
+  bool utf8_ = false;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace wavcsv_reference

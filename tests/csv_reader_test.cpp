@@ -1,0 +1,304 @@
+// The exchange-file reading rules: the header-line reader, and the fast sample scanner checked against a plain
+// byte-by-byte reading of the same rules, across block boundaries.
+#include "csv_reader.h"
+
+#include "reference_rules.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using common::BlockReader;
+using common::CsvReader;
+
+// A reader over bytes held in memory.
+class Input {
+ public:
+  // With `marked`, the reader takes a byte order mark first, as dremlo does.
+  explicit Input(std::string bytes, bool marked = false) : bytes_(std::move(bytes)) {
+    file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
+    reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
+    if (marked) csv_.take_byte_order_mark();
+  }
+  CsvReader& csv() { return csv_; }
+  // The bytes not read yet.
+  std::string rest() {
+    std::string r;
+    while (reader_.fill(1) > 0) {
+      r.append(reinterpret_cast<const char*>(reader_.pos()), reader_.available());
+      reader_.advance_to(reader_.end());
+    }
+    return r;
+  }
+
+ private:
+  std::string bytes_;
+  std::FILE* file_ = nullptr;
+  BlockReader reader_;
+  CsvReader csv_{reader_};
+};
+
+TEST(HeaderLine, ReadsByTheRules) {
+  struct Row {
+    const char* input;
+    bool read;
+    std::uint32_t value;
+    std::string comment;
+    std::string rest;
+  } rows[] = {
+      {"16,abc\nNEXT", true, 16, "abc", "NEXT"},
+      {"16\nNEXT", true, 16, "", "NEXT"},                 // no comma: empty comment
+      {"16,a,b,c\nNEXT", true, 16, "a", "NEXT"},          // text ends at the next comma
+      {"\n\n  \t16,x\nNEXT", true, 16, "x", "NEXT"},      // white space and empty lines first
+      {"16 ,x\nNEXT", true, 16, " ", "NEXT"},             // comma not right after the number
+      {"16,x\r\nNEXT", true, 16, "x", "NEXT"},            // CR before the line end is dropped
+      {"16,x\r\r\nNEXT", true, 16, "x\r", "NEXT"},        // only the one right before it
+      {"16,\rx\nNEXT", true, 16, "\rx", "NEXT"},
+      {"-1,x\n", true, 0xFFFFFFFF, "x", ""},
+      {"+7,x\n", true, 7, "x", ""},
+      {"4294967296,x\n", true, 0, "x", ""},               // modulo 2^32
+      {"4294967297,x\n", true, 1, "x", ""},
+      {"-4294967297,x\n", true, 0xFFFFFFFF, "x", ""},
+      {"abc,def\nNEXT", true, 0, "abc", "NEXT"},          // no number: 0, the text starts at "abc"
+      {"-x\nNEXT", true, 0, "-x", "NEXT"},                // a sign without digits is text
+      {",x\nNEXT", true, 0, "", "NEXT"},
+      {"12", true, 12, "", ""},                           // the input ends after the number
+      {"12,abc", true, 12, "abc", ""},
+      {"", false, 0, "", ""},
+      {" \n\t\r\n", false, 0, "", ""},
+      // A spreadsheet's quotes around a number: the one before it, and then one right after its digits.
+      {"\"16\",\"abc\"\nNEXT", true, 16, "\"abc\"", "NEXT"},  // every field quoted
+      {"\"16,abc\"\nNEXT", true, 16, "abc\"", "NEXT"},          // the whole line one quoted field
+      {"\"-5\",x\n", true, 0xFFFFFFFB, "x", ""},
+      {"\"+5\"x\nNEXT", true, 5, "x", "NEXT"},
+      {"  \"16\"\nNEXT", true, 16, "", "NEXT"},
+      {"\"16\nNEXT", true, 16, "", "NEXT"},                    // no closing quote
+      {"\"16\"\",x\nNEXT", true, 16, "\"", "NEXT"},           // only one closing quote
+      {"16\",x\nNEXT", true, 16, "\"", "NEXT"},                // a closing quote needs an opening one
+      {"\"\"16,x\nNEXT", true, 0, "\"\"16", "NEXT"},           // no number right after the quote: text
+      {"\" 16,x\nNEXT", true, 0, "\" 16", "NEXT"},
+      {"\"abc\",x\nNEXT", true, 0, "\"abc\"", "NEXT"},
+      {"\"-\",x\nNEXT", true, 0, "\"-\"", "NEXT"},
+      {"\"", true, 0, "\"", ""},
+  };
+  for (const Row& row : rows) {
+    Input in(row.input);
+    std::uint32_t value = 12345;
+    common::CommentText comment;
+    EXPECT_EQ(common::read_header_line(in.csv(), value, comment), row.read) << row.input;
+    if (!row.read) continue;
+    EXPECT_EQ(value, row.value) << row.input;
+    EXPECT_EQ(std::string(comment.text, comment.length), row.comment) << row.input;
+    EXPECT_EQ(std::string(comment.text), row.comment) << row.input;
+    EXPECT_EQ(in.rest(), row.rest) << row.input;
+  }
+}
+
+TEST(HeaderLine, CommentKeepsItsFirst255Bytes) {
+  for (std::size_t n : {254u, 255u, 256u, 1000u}) {
+    for (const char* end : {"\n", "\r\n", ",more\n"}) {
+      Input in("1," + std::string(n, 'c') + end + "NEXT");
+      std::uint32_t value = 0;
+      common::CommentText comment;
+      ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
+      EXPECT_EQ(std::string(comment.text), std::string(n < 255 ? n : 255, 'c')) << n << end;
+      EXPECT_EQ(in.rest(), "NEXT");
+    }
+  }
+}
+
+TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string a = "\xE3\x81\x82";  // あ
+  struct Row {
+    std::string input;
+    std::string comment;  // Shift_JIS
+  } rows[] = {
+      {"16,\xE3\x81\x82\xE3\x81\x84\n", testing_support::sjis("あい")},
+      {"16,\xEF\xBD\xB1x\n", "\xB1x"},                            // a half-width katakana is one byte
+      {"16,caf\xC3\xA9 \xF0\x9F\x98\x80\n", "caf? ?"},           // é and an emoji have no Shift_JIS form
+      {"16,a\x80" "b\xC3\n", "a?b?"},                              // a stray and a cut sequence
+      {"16,\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\n", std::string(9, '?')},  // overlong, surrogate, past U+10FFFF
+      {"16,x\xEF\xBB\xBFy\n", "xy"},                               // U+FEFF is dropped
+      {"16,x\r\xEF\xBB\xBF\r\n", "x\r"},                         // and the CR before the line end with it
+      {"16,x\r\xEF\xBB\xBF\n", "x"},
+      {"16," + a + "," + a + "\n", testing_support::sjis("あ")},
+  };
+  for (const Row& row : rows) {
+    Input in(mark + row.input + "NEXT", true);
+    std::uint32_t value = 0;
+    common::CommentText comment;
+    ASSERT_TRUE(common::read_header_line(in.csv(), value, comment)) << row.input;
+    EXPECT_EQ(value, 16u) << row.input;
+    EXPECT_EQ(std::string(comment.text, comment.length), row.comment) << row.input;
+    EXPECT_EQ(in.rest(), "NEXT") << row.input;
+  }
+  // The 255-byte limit counts Shift_JIS bytes: 127 characters and the first byte of the 128th.
+  std::string long_text;
+  for (int i = 0; i < 200; ++i) long_text += a;
+  Input in(mark + "16," + long_text + "\nNEXT", true);
+  std::uint32_t value = 0;
+  common::CommentText comment;
+  ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
+  std::string sjis_a = testing_support::sjis("あ");
+  std::string expected;
+  for (int i = 0; i < 128; ++i) expected += sjis_a;
+  EXPECT_EQ(std::string(comment.text, comment.length), expected.substr(0, 255));
+  EXPECT_EQ(in.rest(), "NEXT");
+}
+
+TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
+  using namespace std::string_literals;
+  struct Row {
+    std::string file;
+    std::string text;  // what the reader hands out
+  } rows[] = {
+      {"\xFF\xFE" "1\0\n\0"s, "1\n"},
+      {"\xFE\xFF" "\0" "1\0\n"s, "1\n"},
+      {"\xEF\xBB\xBF" "1\n", "1\n"},
+      {"\xEF\xBB" "1\n", "\xEF\xBB" "1\n"},  // no mark: the bytes as they are
+      {"\xEF\xBB", "\xEF\xBB"},
+      {"\xFF", "\xFF"},
+      {"\xFE\xFE" "1", "\xFE\xFE" "1"},
+      {"1\xFF\xFE", "1\xFF\xFE"},
+      {"\xFF\xFE", ""},
+      {"\xFF\xFE" "1", "?"},                   // an odd last byte
+  };
+  for (const Row& row : rows) {
+    Input in(row.file, true);
+    EXPECT_EQ(in.rest(), row.text) << row.file;
+  }
+}
+
+// UTF-16 text of `units`, low byte first or high byte first.
+std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian) {
+  std::string s;
+  for (std::uint16_t u : units) {
+    auto low = static_cast<char>(u & 0xFF);
+    auto high = static_cast<char>(u >> 8);
+    s += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return s;
+}
+
+TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
+  // Characters that take one byte, two bytes, none and a `?`, pairs and lone surrogates, many of each.
+  const std::vector<std::vector<std::uint16_t>> pieces = {
+      {'7'}, {'\n'}, {'-', '1', '2', '\r', '\n'}, {0x3042}, {0x4F1A}, {0xFF71}, {0xE9}, {0xFEFF},
+      {0xD83D, 0xDE00}, {0xD800}, {0xDC00}, {0xDBFF}, {0x0D30, '\n'}, {0x00A7}};
+  std::mt19937 random(11);
+  struct File {
+    std::vector<std::uint16_t> units;
+    bool odd_byte;
+  };
+  std::vector<File> files;
+  for (int round = 0; round < 3; ++round) {
+    File f{{}, round == 2};
+    std::size_t size = round == 0 ? 800000 : 3000;  // the first spans several pieces
+    while (f.units.size() < size) {
+      const auto& piece = pieces[random() % pieces.size()];
+      f.units.insert(f.units.end(), piece.begin(), piece.end());
+    }
+    files.push_back(f);
+  }
+  // A pair, a character and U+FEFF on each side of where the decoder's pieces (256 KiB) meet.
+  for (std::size_t at = 131070; at <= 131072; ++at) {
+    for (std::vector<std::uint16_t> special : {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
+      File f{std::vector<std::uint16_t>(at, '1'), false};
+      f.units.insert(f.units.end(), special.begin(), special.end());
+      f.units.insert(f.units.end(), 10, '2');
+      files.push_back(f);
+    }
+  }
+  for (bool big_endian : {false, true}) {
+    for (const File& f : files) {
+      std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");
+      std::string mark = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+      Input in(mark + bytes, true);
+      std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
+      std::string got = in.rest();
+      ASSERT_EQ(got.size(), expected.size()) << f.units.size() << (big_endian ? " BE" : " LE");
+      ASSERT_TRUE(got == expected) << f.units.size() << (big_endian ? " BE" : " LE");
+    }
+  }
+}
+
+// The rules for sample lines, read one byte after the other, until `count` or the end of the input.
+std::vector<int> reference_samples(const std::string& s, std::size_t count) {
+  wavcsv_reference::RuleReader reader(s, false);
+  std::vector<int> out;
+  for (std::uint16_t sample = 0; out.size() < count && reader.sample_line(sample);) out.push_back(sample);
+  return out;
+}
+
+std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) {
+  Input in(s);
+  std::vector<std::uint8_t> bytes(2 * std::size_t{count});
+  std::uint32_t got = in.csv().read_samples(bytes.data(), count);
+  std::vector<int> out;
+  for (std::uint32_t k = 0; k < got; ++k) out.push_back(bytes[2 * k] | bytes[2 * k + 1] << 8);
+  return out;
+}
+
+TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
+  const char* lines[] = {
+      "0\n", "-1104\n", "32767\n", "65535\n", "-32768\n", "1234567\n", "12345678\n", "123456789012\n",
+      "+5\n", "-\n", "+\n", "-x\n", "x\n", "\n", "  7\n", "\t-8\r\n", "9\r\n", "10,11\n", "12 13\n",
+      "0000000000000042\n", "-0\n", "4294967295\n", "4294967296\n", "99999999999999999999\n", "5", "--5\n",
+      "\"-5\"\n", "\"12\",\"x\"\n", "\"12\n", "\"\"12\n", "\" 12\"\n", "\"x\"\n", "\"\n", "\"-\"\n", "\"+3\"\"\n",
+  };
+  for (const char* line : lines) {
+    std::string text = std::string(line) + "77\n";
+    EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2)) << line;
+    // The same line where the fast path has room to look at it.
+    std::string padded = text + std::string(64, '\n');
+    EXPECT_EQ(scanned_samples(padded, 2), reference_samples(padded, 2)) << line;
+  }
+}
+
+// The fast path looks at eight bytes of a line at once. Each byte next to the digit range ('/', ':', and the
+// bytes with the high bit set, '0' and '9' among them with it) ends the number in every one of those places.
+TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
+  const unsigned char beside[] = {'/', ':', 0x80, 0xB0, 0xB9, 0xFF, 0x7F, 0x00};
+  for (const std::string line : {"1234567\n", "-123456\n", "12\n"}) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      for (unsigned char b : beside) {
+        std::string text = line;
+        text[at] = static_cast<char>(b);
+        text += "77\n" + std::string(64, '\n');
+        EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2))
+            << line.substr(0, line.size() - 1) << " with byte " << static_cast<unsigned>(b) << " at " << at;
+      }
+    }
+  }
+}
+
+TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"-", "+", "0", "1", "9", "12345", "-32768", "\n", "\n", "\n", "\r\n", " ", ",",
+                                "x", "\t", "9999999999", "7\n", "-3\n"};
+  for (int round = 0; round < 4; ++round) {
+    std::string text;
+    std::size_t size = round == 0 ? (std::size_t{3} << 20) : 5000;  // the first spans several blocks
+    while (text.size() < size) text += pieces[random() % std::size(pieces)];
+    std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 10;
+    auto count = static_cast<std::uint32_t>(lines);
+    EXPECT_EQ(scanned_samples(text, count), reference_samples(text, count)) << "round " << round;
+  }
+}
+
+TEST(SampleScanner, StopsWhereTheInputEnds) {
+  EXPECT_EQ(scanned_samples("1\n2\n", 5), (std::vector<int>{1, 2}));
+  EXPECT_EQ(scanned_samples("1\n2\n   \n\n", 5), (std::vector<int>{1, 2}));
+  EXPECT_EQ(scanned_samples("1\n2", 5), (std::vector<int>{1, 2}));
+  EXPECT_EQ(scanned_samples("", 1), (std::vector<int>{}));
+}
+
+}  // namespace
