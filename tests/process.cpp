@@ -33,7 +33,7 @@ std::string vastik_path() { return from_environment("VASTIK", WAVCSV_VASTIK); }
 std::string dremlo_path() { return from_environment("DREMLO", WAVCSV_DREMLO); }
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, std::string_view input,
-                       const std::filesystem::path& folder) {
+                       const std::filesystem::path& folder, Streams wiring) {
   ScratchFolder streams;
   write_file(streams / "in", input);
   std::vector<std::string> words = launcher_words();
@@ -51,7 +51,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   if (child == 0) {
     int in = open(in_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = wiring == Streams::together ? dup(out) : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(folder.c_str()) != 0)
       _exit(127);

@@ -16,8 +16,12 @@ struct ProgramRun {
   std::string err;
 };
 
+// Standard output and standard error into two files, or both into one (then `err` stays empty and `out` holds
+// both streams in the order their bytes left the program).
+enum class Streams { apart, together };
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, std::string_view input,
-                       const std::filesystem::path& folder);
+                       const std::filesystem::path& folder, Streams streams = Streams::apart);
 
 std::string vastik_path();
 std::string dremlo_path();
