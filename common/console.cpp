@@ -87,8 +87,8 @@ void Console::progress_commit(char* end) {
   char* last = end - 1;
   while (last > begin && last[-1] != '\r') --last;
   char text[32];
-  std::size_t size = static_cast<std::size_t>(end - last) < sizeof text ? static_cast<std::size_t>(end - last)
-                                                                        : sizeof text;
+  std::size_t size =
+      static_cast<std::size_t>(end - last) < sizeof text ? static_cast<std::size_t>(end - last) : sizeof text;
   std::memcpy(text, end - size, size);
   s.next = begin;
   write(s, {text, size}, TextKind::program);

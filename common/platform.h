@@ -22,7 +22,8 @@ void discard_typed_ahead(std::FILE* stream);
 // POSIX.
 enum class TextKind : std::uint8_t { program, name };
 
-// Milliseconds from a fixed point, never going back (<chrono> cannot be compiled to Shift_JIS: one of its literals is a micro sign).
+// Milliseconds from a fixed point, never going back. (<chrono> cannot be compiled to Shift_JIS: one of its
+// literals is a micro sign.)
 std::uint64_t steady_milliseconds();
 
 // A standard stream as the console sees it. A pipe, a file or a memory stream takes the bytes exactly as they

@@ -60,7 +60,9 @@ class Terminal {
     }
     return true;
   }
-  void type(const std::string& text) { ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+  void type(const std::string& text) {
+    ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
   // Reads what is left and waits for the program's end; its exit status.
   int finish() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -148,8 +150,10 @@ std::string screen_of(std::string_view utf8) {
       line.clear();
       column = 0;
     } else {
-      if (column == line.size()) line.push_back(i);
-      else line[column] = i;
+      if (column == line.size())
+        line.push_back(i);
+      else
+        line[column] = i;
       ++column;
     }
   }
@@ -203,7 +207,10 @@ TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
   namespace e = expected;
   const ScreenCase cases[] = {
       {"vastik, 2,000,000 samples", true, {sound, "音.csv"}, {}, "音.csv"},
-      {"vastik, a file that ends inside sample 1,500,001", true, {cut, "音.csv"}, {{e::vastik::early_end(2), "\n"}},
+      {"vastik, a file that ends inside sample 1,500,001",
+       true,
+       {cut, "音.csv"},
+       {{e::vastik::early_end(2), "\n"}},
        "音.csv"},
       {"dremlo, interactive",
        false,
