@@ -91,8 +91,10 @@ void Console::progress_commit(char* end) {
       static_cast<std::size_t>(end - last) < sizeof text ? static_cast<std::size_t>(end - last) : sizeof text;
   std::memcpy(text, end - size, size);
   s.next = begin;
+  if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
+  char* at = s.next;  // write() finds room here and drains nothing
   write(s, {text, size}, TextKind::program);
-  s.progress = begin;
+  s.progress = at;
   // The clock is read once for a whole block of texts.
   std::uint64_t now = platform::steady_milliseconds();
   if (now - progress_shown_ >= progress_interval) {
