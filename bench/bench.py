@@ -11,11 +11,13 @@ import contextlib
 import datetime
 import os
 import platform
+import pty
 import re
 import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 DEVNULL = subprocess.DEVNULL
@@ -24,6 +26,8 @@ DEVNULL = subprocess.DEVNULL
 VASTIK_NULL_RATIO = 2.5   # vastik time / cat time, standard error to /dev/null
 VASTIK_FILE_RATIO = 2.0   # the same with standard error to a file
 VASTIK_IR = 20.0          # instructions per sample
+VASTIK_TERMINAL_RATIO = 1.2   # vastik time with both streams on a pseudo-terminal / with both on /dev/null
+VASTIK_TERMINAL_BYTES = 64 * 1024  # bytes written to that terminal
 DREMLO_RATIO = 3.0
 DREMLO_UTF16_RATIO = 3.0  # dremlo on the UTF-16 CSV / dremlo on the Shift_JIS CSV: at least a third of the speed
 DREMLO_IR = 40.0
@@ -66,6 +70,38 @@ def timed(argv, stderr_path=None):
     unlink(stderr_path)
     with open(stderr_path, "wb") as err:
         return run_checked(argv, stderr=err)
+
+
+def timed_on_terminal(argv, locale):
+    """One run with standard output and standard error on a fresh pseudo-terminal, LC_ALL set to `locale`.
+
+    A thread reads the terminal all the time, as a terminal window would. Returns the run and the number of
+    bytes the terminal got."""
+    master, slave = pty.openpty()
+    got = [0]
+
+    def read_all():
+        while True:
+            try:
+                chunk = os.read(master, 1 << 16)
+            except OSError:  # the program has ended and closed the terminal
+                break
+            if not chunk:
+                break
+            got[0] += len(chunk)
+
+    reader = threading.Thread(target=read_all)
+    reader.start()
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdin=DEVNULL, stdout=slave, stderr=slave, env=dict(os.environ, LC_ALL=locale))
+    os.close(slave)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    reader.join()
+    os.close(master)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"bench: {' '.join(argv)} on a terminal ended with exit code {os.waitstatus_to_exitcode(status)}")
+    return Run(wall, usage.ru_utime, usage.ru_stime), got[0]
 
 
 def timed_cat(pairs):
@@ -250,6 +286,22 @@ def main():
         dremlo_rows.append((k, m["d"], m["c_d"], m["d16"]))
         unlink(out_csv, out_err, out_wav, cat_csv, cat_err)
 
+    # --- vastik on a terminal, against the same run with both streams on /dev/null ------------------------------
+    terminal_rows = []
+    for k in kinds:
+        for locale in ("C.UTF-8", "C"):
+            log(f"bench: timing vastik on a pseudo-terminal, {k}, LC_ALL={locale}, {runs} runs")
+            on_null, on_terminal, shown = [], [], []
+            for _ in range(runs):
+                unlink(out_csv)
+                on_null.append(timed([vastik, wav[k], out_csv]))
+                unlink(out_csv)
+                run, got = timed_on_terminal([vastik, wav[k], out_csv], locale)
+                on_terminal.append(run)
+                shown.append(got)
+            terminal_rows.append((k, locale, median_run(on_terminal), median_run(on_null), max(shown)))
+        unlink(out_csv)
+
     # --- peak memory at two sizes ---------------------------------------------------------------------------
     log("bench: peak memory")
     memory = {"vastik": {}, "dremlo": {}}
@@ -333,6 +385,15 @@ def main():
     for k in kinds:
         c, e = sizes[k]
         add(f"  {k}: CSV {c / 1e6:.1f} MB, counter on stderr {e / 1e6:.1f} MB")
+    add("")
+    add(f"vastik on a pseudo-terminal (standard output and error), {n:,} samples; ratio = its time / the time with")
+    add("both streams on /dev/null; bytes = the most any run wrote to the terminal")
+    add("input  LC_ALL    terminal Ms/s  user + sys ms  /dev/null Ms/s  ratio   target       bytes   target")
+    for k, locale, rt, rn, shown in terminal_rows:
+        ratio = rt.wall / rn.wall
+        add(f"{k:<6} {locale:<8}   {fmt_rate(n, rt.wall)}    {fmt_cpu(rt)}       {fmt_rate(n, rn.wall)}   {ratio:5.2f}x"
+            f"  <= {VASTIK_TERMINAL_RATIO}x {mark(ratio <= VASTIK_TERMINAL_RATIO):<6} {shown:8,}   < 64 KiB "
+            f"{mark(shown < VASTIK_TERMINAL_BYTES)}")
     add("")
     add(f"dremlo, CSV -> WAV, {n:,} samples (cat copies the CSV to a file)")
     add("input              dremlo Ms/s  user + sys ms   cat Ms/s   ratio   target")

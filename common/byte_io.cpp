@@ -69,21 +69,6 @@ BlockWriter::BlockWriter()
       next_(reinterpret_cast<char*>(buffer_.get())),
       limit_(reinterpret_cast<char*>(buffer_.get()) + block_size) {}
 
-void BlockWriter::write(const char* data, std::size_t n) {
-  while (n > 0) {
-    std::size_t free = static_cast<std::size_t>(limit_ - next_);
-    if (free == 0) {
-      flush_buffer();
-      continue;
-    }
-    std::size_t part = n < free ? n : free;
-    std::memcpy(next_, data, part);
-    next_ += part;
-    data += part;
-    n -= part;
-  }
-}
-
 void BlockWriter::flush_buffer() {
   char* start = reinterpret_cast<char*>(buffer_.get());
   std::size_t n = static_cast<std::size_t>(next_ - start);

@@ -8,9 +8,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace common {
+
+// The copy loop of every buffered writer: puts `n` bytes at `next` in a block that ends at `limit`, calling
+// `hand_on` (which empties the block and moves `next` back to its start) whenever the block is full.
+template <typename HandOn>
+void copy_into_block(char*& next, const char* limit, const char* data, std::size_t n, HandOn&& hand_on) {
+  while (n > 0) {
+    std::size_t free = static_cast<std::size_t>(limit - next);
+    if (free == 0) {
+      hand_on();
+      continue;
+    }
+    std::size_t part = n < free ? n : free;
+    std::memcpy(next, data, part);
+    next += part;
+    data += part;
+    n -= part;
+  }
+}
 
 // A large buffer that starts on a page boundary: the kernel copies file data into and out of such a buffer
 // several times faster than into one that starts a few bytes into a page.
@@ -97,7 +116,9 @@ class BlockWriter {
   }
   // Marks the bytes up to `end` (inside the room just handed out) as written.
   void commit(char* end) { next_ = end; }
-  void write(const char* data, std::size_t n);
+  void write(const char* data, std::size_t n) {
+    copy_into_block(next_, limit_, data, n, [this] { flush_buffer(); });
+  }
 
   // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
   bool flush();

@@ -3,24 +3,27 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "byte_io.h"
+
 namespace common {
+
+using platform::ConsoleStream;
+using platform::TextKind;
+
+Console::Stream::Stream(std::FILE* stream)
+    : file(stream), form(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
+
 Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
-    : in_(in),
-      standard_output_{out, std::unique_ptr<char[]>(new char[block_size]), nullptr, nullptr},
-      standard_error_{err, std::unique_ptr<char[]>(new char[block_size]), nullptr, nullptr} {
-  for (Stream* s : {&standard_output_, &standard_error_}) {
-    s->next = s->buffer.get();
-    s->limit = s->buffer.get() + block_size;
-  }
-}
+    : in_(in), standard_output_(out), standard_error_(err), progress_shown_(platform::steady_milliseconds()) {}
 
 Console::~Console() { flush(); }
 
 void Console::drain(Stream& stream) {
   std::size_t n = static_cast<std::size_t>(stream.next - stream.buffer.get());
-  if (n > 0) std::fwrite(stream.buffer.get(), 1, n, stream.file);
+  if (n > 0) stream.form.write(stream.buffer.get(), n);
   std::fflush(stream.file);
   stream.next = stream.buffer.get();
+  stream.progress = nullptr;
 }
 
 void Console::switch_to(Stream& stream) {
@@ -30,31 +33,82 @@ void Console::switch_to(Stream& stream) {
   }
 }
 
-void Console::write(Stream& stream, std::string_view text) {
+void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   switch_to(stream);
+  stream.progress = nullptr;  // the progress text before this one stays
+  if (!stream.form.converts()) {
+    copy_into_block(stream.next, stream.limit, text.data(), text.size(), [&stream] { drain(stream); });
+    return;
+  }
+  // Each piece and its terminal form fit in a block. The programs' texts are far shorter than a piece, so no
+  // character is ever cut in two.
+  constexpr std::size_t piece = block_size / ConsoleStream::growth;
   while (!text.empty()) {
-    std::size_t free = static_cast<std::size_t>(stream.limit - stream.next);
-    if (free == 0) {
-      drain(stream);
-      continue;
-    }
-    std::size_t part = text.size() < free ? text.size() : free;
-    std::memcpy(stream.next, text.data(), part);
-    stream.next += part;
-    text.remove_prefix(part);
+    std::string_view part = text.substr(0, piece);
+    if (static_cast<std::size_t>(stream.limit - stream.next) < ConsoleStream::growth * part.size()) drain(stream);
+    stream.next = stream.form.convert(part, kind, stream.next);
+    text.remove_prefix(part.size());
   }
 }
 
-char* Console::err_room(std::size_t n) {
-  switch_to(standard_error_);
-  if (static_cast<std::size_t>(standard_error_.limit - standard_error_.next) < n) drain(standard_error_);
-  return standard_error_.next;
+void Console::named(To to, std::string_view text, std::string_view name) {
+  Stream& s = stream(to);
+  std::size_t at = text.find("%s");
+  if (at == std::string_view::npos) {
+    write(s, text, TextKind::program);
+    return;
+  }
+  write(s, text.substr(0, at), TextKind::program);
+  write(s, name, TextKind::name);
+  write(s, text.substr(at + 2), TextKind::program);
+}
+
+// On a terminal the new texts are put where the last one not yet shown stands, and only the last of them is
+// kept: each covers the one before it, so the screen ends the same.
+char* Console::progress_room(std::size_t n) {
+  Stream& s = standard_error_;
+  switch_to(s);
+  char* at = s.progress != nullptr ? s.progress : s.next;
+  if (static_cast<std::size_t>(s.limit - at) < n) {
+    drain(s);
+    at = s.next;
+  }
+  return at;
+}
+
+void Console::progress_commit(char* end) {
+  Stream& s = standard_error_;
+  if (!s.form.is_terminal()) {
+    s.next = end;
+    return;
+  }
+  char* begin = s.progress != nullptr ? s.progress : s.next;
+  if (end == begin) return;
+  char* last = end - 1;
+  while (last > begin && last[-1] != '\r') --last;
+  char text[32];
+  std::size_t size =
+      static_cast<std::size_t>(end - last) < sizeof text ? static_cast<std::size_t>(end - last) : sizeof text;
+  std::memcpy(text, end - size, size);
+  s.next = begin;
+  if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
+  char* at = s.next;  // write() finds room here and drains nothing
+  write(s, {text, size}, TextKind::program);
+  s.progress = at;
+  // The clock is read once for a whole block of texts.
+  std::uint64_t now = platform::steady_milliseconds();
+  if (now - progress_shown_ >= progress_interval) {
+    drain(s);
+    progress_shown_ = now;
+  }
 }
 
 void Console::writef(Stream& stream, const char* format, std::va_list args) {
   char text[1024];
   int n = std::vsnprintf(text, sizeof text, format, args);
-  if (n > 0) write(stream, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1));
+  if (n > 0)
+    write(stream, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1),
+          TextKind::program);
 }
 
 void Console::outf(const char* format, ...) {

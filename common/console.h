@@ -4,13 +4,20 @@
 // the other, the stream it leaves is flushed, and both are flushed before every read from standard input, so
 // a console shows the texts in the order the program wrote them while the sample counter still costs no
 // system call per sample.
+//
+// A pipe or a file gets every byte exactly as written. A terminal gets the same screen by fewer or other
+// bytes: the program's texts in the terminal's encoding (file names as they are), and of the progress texts
+// only the last one, drawn about ten times a second and always before anything else is shown.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
+
+#include "platform.h"
 
 #if defined(__GNUC__)
 #define WAVCSV_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
@@ -23,21 +30,30 @@ namespace common {
 class Console {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
+  // How often a terminal is shown the latest progress text, in milliseconds.
+  static constexpr std::uint64_t progress_interval = 100;
+
+  enum class To : std::uint8_t { output, error };
 
   Console(std::FILE* in, std::FILE* out, std::FILE* err);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void out(std::string_view text) { write(standard_output_, text); }
-  void err(std::string_view text) { write(standard_error_, text); }
+  // The program's own texts (Shift_JIS).
+  void out(std::string_view text) { write(standard_output_, text, platform::TextKind::program); }
+  void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
   // printf-style texts; the bytes are written as formatted, zero bytes from %c included.
   void outf(const char* format, ...) WAVCSV_PRINTF(2, 3);
   void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
+  // A program text whose first "%s" stands for a file name: the name's bytes go as they are.
+  void named(To to, std::string_view text, std::string_view name);
 
-  // Room for `n` more bytes of standard error (n at most a block), for the sample counter.
-  char* err_room(std::size_t n);
-  void err_commit(char* end) { standard_error_.next = end; }
+  // Progress on standard error: texts that each end in a CR and cover the one before them on the console line
+  // (the sample counter). Room for `n` more bytes of them (n at most a block), then the end of what was put
+  // there. Each text is at most 32 bytes.
+  char* progress_room(std::size_t n);
+  void progress_commit(char* end);
 
   void flush();
   // Reads one byte from standard input and drops it (nothing happens at the end of the input).
@@ -46,12 +62,18 @@ class Console {
 
  private:
   struct Stream {
+    explicit Stream(std::FILE* stream);
     std::FILE* file;
+    platform::ConsoleStream form;
     std::unique_ptr<char[]> buffer;
     char* next;
     char* limit;
+    // On a terminal: where the last progress text stands while nothing has been written after it, so that the
+    // next one replaces it instead of following it.
+    char* progress = nullptr;
   };
-  void write(Stream& stream, std::string_view text);
+  Stream& stream(To to) { return to == To::output ? standard_output_ : standard_error_; }
+  void write(Stream& stream, std::string_view text, platform::TextKind kind);
   void writef(Stream& stream, const char* format, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
   static void drain(Stream& stream);
@@ -60,6 +82,7 @@ class Console {
   Stream standard_output_;
   Stream standard_error_;
   Stream* current_ = nullptr;
+  std::uint64_t progress_shown_;
 };
 
 }  // namespace common

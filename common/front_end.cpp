@@ -76,8 +76,8 @@ Start open_files(const FrontEndSettings& settings, Session& session) {
 Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
             Session& session) {
   if (Start names = take_names(args, settings, console, session); names != Start::ready) return names;
-  console.outf(texts::input_echo, session.indsn);
-  console.outf(texts::output_echo, session.otdsn);
+  console.named(Console::To::output, texts::input_echo, session.indsn);
+  console.named(Console::To::output, texts::output_echo, session.otdsn);
   console.flush();
   return open_files(settings, session);
 }
@@ -89,10 +89,8 @@ void write_texts(const Ending& ending, Console& console, const Session& session)
                      : ending.name == Ending::Name::output ? session.otdsn
                                                            : nullptr;
   for (std::string_view text : ending.texts) {
-    if (std::size_t at = text.find("%s"); name != nullptr && at != std::string_view::npos) {
-      console.err(text.substr(0, at));
-      console.err(name);
-      console.err(text.substr(at + 2));
+    if (name != nullptr && text.find("%s") != std::string_view::npos) {
+      console.named(Console::To::error, text, name);
       name = nullptr;
     } else {
       console.err(text);

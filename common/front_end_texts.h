@@ -10,8 +10,8 @@ namespace common::texts {
 
 inline constexpr std::string_view interactive_banner =
     "対話モードで実行します。処理の最後にEnterキーを押して終了します。\n";
-inline constexpr const char* input_echo = "indsn=[%s]\n";
-inline constexpr const char* output_echo = "otdsn=[%s]\n";
+inline constexpr std::string_view input_echo = "indsn=[%s]\n";
+inline constexpr std::string_view output_echo = "otdsn=[%s]\n";
 
 inline constexpr std::string_view two_arguments = "このプログラムの引数は入力ファイルと出力ファイルの2つです。\n";
 inline constexpr std::string_view without_arguments = "        引数を入れない場合は，対話形式になります。\n";

@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "platform.h"
 
@@ -44,5 +49,66 @@ void discard_typed_ahead(std::FILE* stream) {
   int fd = fileno(stream);
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
 }
+
+namespace {
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE or LANG), read without changing the program's own
+// locale: nothing the programs format or parse depends on the locale.
+bool locale_is_utf8() {
+  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return false;
+  const char* codeset = nl_langinfo_l(CODESET, user);
+  bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  freelocale(user);
+  return utf8;
+}
+
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+
+}  // namespace
+
+std::uint64_t steady_milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
+  int fd = fileno(stream);
+  terminal_ = fd >= 0 && isatty(fd) != 0;
+  if (!terminal_ || !locale_is_utf8()) return;
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == no_converter) return;
+  converter_ = converter;
+  converts_ = true;
+}
+
+ConsoleStream::~ConsoleStream() {
+  if (converts_) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+// File names pass as they are: on POSIX a name is bytes, and the terminal shows them as the user typed them.
+char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
+  if (!converts_ || kind == TextKind::name) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  static constexpr unsigned char replacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD in UTF-8
+  auto converter = static_cast<iconv_t>(converter_);
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  std::size_t out_left = growth * text.size();
+  while (in_left > 0 && iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    // A byte that starts no character of code page 932, or a lead byte at the end of the text.
+    std::memcpy(out, replacement, sizeof replacement);
+    out += sizeof replacement;
+    out_left -= sizeof replacement;
+    ++in;
+    --in_left;
+  }
+  return out;
+}
+
+void ConsoleStream::write(const char* data, std::size_t n) { std::fwrite(data, 1, n, stream_); }
 
 }  // namespace common::platform

@@ -7,7 +7,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform.h"
 
@@ -65,6 +67,50 @@ void discard_typed_ahead(std::FILE* stream) {
   HANDLE h = handle_of(stream);
   DWORD mode = 0;
   if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0) FlushConsoleInputBuffer(h);
+}
+
+std::uint64_t steady_milliseconds() { return GetTickCount64(); }
+
+// A console takes UTF-16 through WriteConsoleW, which shows every character whatever the console's code page
+// is; the handle stays with the stream. A redirected stream (GetConsoleMode fails on it) keeps its bytes.
+ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
+  HANDLE h = handle_of(stream);
+  DWORD mode = 0;
+  terminal_ = h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+  converts_ = terminal_;
+  converter_ = h;
+}
+
+ConsoleStream::~ConsoleStream() = default;
+
+// The program's texts are code page 932; names are in the active code page, as fopen takes them. `out` is
+// where the UTF-16 goes, two bytes a character: the console's buffer keeps it aligned.
+char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
+  if (!converts_ || text.empty()) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  UINT code_page = kind == TextKind::program ? 932 : CP_ACP;
+  int size = static_cast<int>(text.size());
+  int made = MultiByteToWideChar(code_page, 0, text.data(), size, reinterpret_cast<wchar_t*>(out), size);
+  return out + sizeof(wchar_t) * static_cast<std::size_t>(made > 0 ? made : 0);
+}
+
+void ConsoleStream::write(const char* data, std::size_t n) {
+  if (!converts_) {
+    std::fwrite(data, 1, n, stream_);
+    return;
+  }
+  auto h = static_cast<HANDLE>(converter_);
+  auto wide = reinterpret_cast<const wchar_t*>(data);
+  std::size_t left = n / sizeof(wchar_t);
+  while (left > 0) {
+    DWORD part = static_cast<DWORD>(std::min<std::size_t>(left, 8192));
+    DWORD written = 0;
+    if (WriteConsoleW(h, wide, part, &written, nullptr) == 0 || written == 0) return;
+    wide += written;
+    left -= written;
+  }
 }
 
 }  // namespace common::platform

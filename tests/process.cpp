@@ -64,6 +64,7 @@ bool connect(const Wire& w, int fd) {
     case Wiring::pipe:
     case Wiring::no_reader: return dup2(w.program_end, fd) == fd;
     case Wiring::closed: return close(fd) == 0 || errno == EBADF;
+    case Wiring::with_output: return dup2(1, fd) == fd;
   }
   return false;
 }

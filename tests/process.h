@@ -30,24 +30,26 @@ enum class Wiring : std::uint8_t {
   pipe,       // a pipe: standard input gets `input` and stays open until the program ends (a pause waits)
   closed,     // no descriptor at all
   no_reader,  // (output streams) a pipe whose reading end is closed before the program starts
+  with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the
+                // order their bytes left the program and `err` stays empty
 };
 
 struct RunOptions {
-  std::string_view input;
-  std::filesystem::path folder;  // where the program runs; empty: the test's own folder
+  std::string_view input{};
+  std::filesystem::path folder{};  // where the program runs; empty: the test's own folder
   Wiring in = Wiring::file;
   Wiring out = Wiring::file;
   Wiring err = Wiring::file;
   // No file the program writes grows past this many bytes (standard output and error too when they are files).
-  std::optional<std::uint64_t> file_limit;
+  std::optional<std::uint64_t> file_limit{};
   // Once standard error (a pipe) has shown `stop_at`, the program gets `stop_signal`.
-  std::string stop_at;
+  std::string stop_at{};
   int stop_signal = SIGTERM;
   // NAME=value entries put into the program's environment.
-  std::vector<std::string> environment;
+  std::vector<std::string> environment{};
   // Runs in the test while the program runs, before any output is collected (so with pipes it must not wait
   // for the program).
-  std::function<void()> while_running;
+  std::function<void()> while_running{};
 };
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);

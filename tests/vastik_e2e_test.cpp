@@ -287,3 +287,33 @@ TEST(VastikRun, CounterShowsEverySampleNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// With both streams on one pipe the texts come in the order the program wrote them, even when a stream's
+// buffer fills up between two texts on the other (200,000 counters are more than a buffer holds).
+TEST(VastikRun, BothStreamsOnOnePipeKeepTheProgramsOrder) {
+  ScratchFolder folder;
+  write_file(folder / "in.wav", make_wav({}, std::string(400000, '\x01')));
+  struct Row {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err_first;  // what standard error gets before the first text on standard output
+  };
+  namespace e = expected;
+  const Row rows[] = {
+      {{"in.wav", "out.csv"}, "", ""},
+      {{}, "in.wav\nout.csv\n\n", e::banner + e::vastik::prompt_in + e::vastik::prompt_out},
+  };
+  for (const Row& row : rows) {
+    ProgramRun apart = run_program(vastik_path(), row.args, row.input, folder.path());
+    ProgramRun together = run_program(vastik_path(), row.args, {.input = row.input, .folder = folder.path(), .err = Wiring::with_output});
+    std::string first = text_form(sjis(row.err_first));
+    ASSERT_EQ(apart.err.substr(0, first.size()), first);
+    EXPECT_EQ(together.code, 0);
+    EXPECT_TRUE(together.out == first + apart.out + apart.err.substr(first.size()))
+        << "interactive: " << row.args.empty();
+  }
+}
+
+}  // namespace

@@ -67,7 +67,9 @@ Outcome check_header(const HeaderSet& header) {
   return Outcome::done;
 }
 
-// `n` counters and sample lines while the counter's text is one word, which stays in a register.
+// `n` counters and sample lines while the counter's text is one word, which stays in a register. Below
+// 10,000,000 the text "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is
+// one add (a carry only every tenth sample), with no branch on the number of digits.
 void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
   std::uint64_t word = counter.word();
   unsigned digit = counter.last_digit();
@@ -99,14 +101,13 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
   while (done < count) {
     std::size_t available = wav.fill(2);
     if (available < 2) {
-      char text[Counter::stride];
-      console.err({text, counter.copy_to(text)});
+      console.progress_commit(counter.put(console.progress_room(Counter::stride)));
       return available == 0 ? Outcome::early_end_low : Outcome::early_end_high;
     }
     std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(n * 8);
-    char* shown = console.err_room(n * Counter::stride);
+    char* shown = console.progress_room(n * Counter::stride);
     // The block ends with the counter at done + n + 1, which must still fit the word.
     if (done + n + 1 < Counter::first_long) {
       dump_block_short(counter, in, n, line, shown);
@@ -117,7 +118,7 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
       }
     }
     in += 2 * std::size_t{n};
-    console.err_commit(shown);
+    console.progress_commit(shown);
     csv.commit(line);
     wav.advance_to(in);
     done += n;
