@@ -8,7 +8,7 @@
 namespace common {
 
 BlockReader::BlockReader()
-    : buffer_(block_size + slack), pos_(buffer_.get()), end_(buffer_.get()) {}
+    : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 BlockReader::~BlockReader() { close(); }
 
@@ -36,7 +36,6 @@ ByteOrderMark BlockReader::take_byte_order_mark() {
     decoder_ = std::make_unique<Utf16Decoder>(file_, mark == ByteOrderMark::utf16be);
   }
   end_ = base + (mark == ByteOrderMark::none ? got : 0);
-  std::memset(base + available(), 0, slack);
   return mark;
 }
 
@@ -60,7 +59,6 @@ std::size_t BlockReader::fill(std::size_t wanted) {
     if (got == 0) exhausted_ = true;
   }
   end_ = base + have;
-  std::memset(base + have, 0, slack);
   return have;
 }
 

@@ -54,8 +54,6 @@ enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
-  // Zero bytes after the data, so scanners may look a few bytes past `end()` and find no line end there.
-  static constexpr std::size_t slack = 64;
 
   BlockReader();
   BlockReader(const BlockReader&) = delete;
