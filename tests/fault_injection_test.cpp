@@ -32,9 +32,11 @@ namespace fs = std::filesystem;
 // --- helpers -------------------------------------------------------------------------------------------------
 
 using testing_support::dremlo_path;
+using testing_support::make_wav;
 using testing_support::ProgramRun;
 using testing_support::read_file;
 using testing_support::RunOptions;
+using testing_support::sample_bytes;
 using testing_support::sjis;
 using testing_support::vastik_path;
 using testing_support::Wiring;
@@ -60,27 +62,6 @@ ProgramRun run_piped(const std::string& program, const std::vector<std::string>&
   return run_program(program, args, options);
 }
 
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A mono 16-bit 44100 Hz header announcing `data_size` bytes of samples.
-std::string wav_header(std::uint32_t data_size) {
-  std::string h = "RIFF";
-  put_le(h, 36u + data_size, 4);
-  h += "WAVEfmt ";
-  put_le(h, 16, 4);
-  put_le(h, 1, 2);
-  put_le(h, 1, 2);
-  put_le(h, 44100, 4);
-  put_le(h, 88200, 4);
-  put_le(h, 2, 2);
-  put_le(h, 16, 2);
-  h += "data";
-  put_le(h, data_size, 4);
-  return h;
-}
-
 // `n` samples of a fixed pseudo-random sequence, all 16-bit values likely.
 std::vector<int> samples(std::size_t n) {
   std::vector<int> s(n);
@@ -90,12 +71,6 @@ std::vector<int> samples(std::size_t n) {
     v = static_cast<int>(static_cast<std::int16_t>(x >> 16));
   }
   return s;
-}
-
-std::string wav_of(const std::vector<int>& s) {
-  std::string w = wav_header(static_cast<std::uint32_t>(2 * s.size()));
-  for (int v : s) put_le(w, static_cast<std::uint16_t>(v), 2);
-  return w;
 }
 
 // 13 header lines of a canonical mono file with the given data-size line, then one line per sample.
@@ -132,7 +107,7 @@ const Outputs& outputs(Program program, Input input) {
     Outputs fresh;
     bool v = program == Program::vastik;
     std::vector<int> s = samples(input == Input::small ? 10 : v ? 400000 : 1100000);
-    fresh.input = v ? wav_of(s) : csv_of(std::to_string(2 * s.size()), s);
+    fresh.input = v ? make_wav({}, sample_bytes(s)) : csv_of(std::to_string(2 * s.size()), s);
     write_file(scratch / "in", fresh.input);
     ProgramRun full = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"});
     if (full.code != 0) throw std::runtime_error("an unhindered run ended with " + std::to_string(full.code));
@@ -287,9 +262,7 @@ std::string input_of(Program program, Given input) {
   // Ending early: one sample more is announced than the file holds.
   std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
   if (!v) return csv_of(std::to_string(size), s);
-  std::string w = wav_header(size);
-  for (int x : s) put_le(w, static_cast<std::uint16_t>(x), 2);
-  return w;
+  return make_wav({.data_size = size}, sample_bytes(s));
 }
 
 // The last text of the run's ending, which it shows right before its pause.
@@ -454,8 +427,7 @@ class VastikHugeSize : public ::testing::TestWithParam<VastikHuge> {};
 TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   const VastikHuge& c = GetParam();
   std::vector<int> s = samples(static_cast<std::size_t>(c.present));
-  std::string wav = wav_header(c.data_size);
-  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
+  std::string wav = make_wav({.data_size = c.data_size}, sample_bytes(s));
   if (c.extra_byte) wav.push_back('\x01');
   Scratch scratch;
   write_file(scratch / "in.wav", wav);
@@ -502,10 +474,8 @@ TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
   ProgramRun r = run_piped(dremlo_path(), {scratch / "in.csv", scratch / "out.wav"});
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(r.err, sjis("1予定外にファイルの終点に達しました。Enterキーを押すと終了します"));
-  std::string wav = wav_header(c.data_size);
-  wav.replace(4, 4, std::string("\x2A\0\0\0", 4));  // the size line says 42
-  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
-  EXPECT_TRUE(read_file(scratch / "out.wav") == wav);
+  // The size line says 42.
+  EXPECT_TRUE(read_file(scratch / "out.wav") == make_wav({.riff_size = 42, .data_size = c.data_size}, sample_bytes(s)));
 }
 
 const DremloHuge dremlo_huge[] = {
@@ -539,10 +509,8 @@ class CounterInARun : public ::testing::TestWithParam<PastSevenDigits> {};
 TEST_P(CounterInARun, GrowsPastSevenDigits) {
   const PastSevenDigits& c = GetParam();
   Scratch scratch;
-  std::string wav = wav_header(c.data_size);
-  wav.append(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
-  write_file(scratch / "in.wav", wav);
-  wav.clear();
+  std::string zeros(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
+  write_file(scratch / "in.wav", make_wav({.data_size = c.data_size}, zeros));
   ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, c.code);
   std::uint32_t last = c.early_end != 0 ? c.present + 1 : c.present;
