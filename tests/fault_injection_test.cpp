@@ -22,6 +22,7 @@
 
 #include "counter.h"
 #include "expected_texts.h"
+#include "fixtures.h"
 #include "process.h"
 #include "support.h"
 
@@ -33,10 +34,13 @@ namespace fs = std::filesystem;
 
 using testing_support::dremlo_path;
 using testing_support::make_wav;
+using testing_support::plain_header;
+using testing_support::plain_wav;
 using testing_support::ProgramRun;
 using testing_support::read_file;
 using testing_support::RunOptions;
 using testing_support::sample_bytes;
+using testing_support::sample_lines;
 using testing_support::sjis;
 using testing_support::vastik_path;
 using testing_support::Wiring;
@@ -73,14 +77,9 @@ std::vector<int> samples(std::size_t n) {
   return s;
 }
 
-// 13 header lines of a canonical mono file with the given data-size line, then one line per sample.
+// A CSV file of a canonical mono header with the given data-size line, then one line per sample.
 std::string csv_of(const std::string& data_size_line, const std::vector<int>& s) {
-  std::string c =
-      "1179011410,RIFF\n42,size\n1163280727,WAVE\n544501094,fmt\n16,\n1,\n1,\n44100,\n88200,\n2,\n16,\n"
-      "1635017060,data\n" +
-      data_size_line + ",size\n";
-  for (int v : s) c += std::to_string(v) + "\n";
-  return c;
+  return plain_header(data_size_line) + sample_lines(s);
 }
 
 // --- the output stops taking bytes ---------------------------------------------------------------------------
@@ -433,18 +432,14 @@ TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   write_file(scratch / "in.wav", wav);
   ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) +
-                       sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
-                            ")。Enterキーを押すと終了します"));
+  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) + sjis(expected::vastik::early_end(c.early_end)));
   std::string csv = read_file(scratch / "out.csv");
   std::size_t at = 0;
   for (int line = 0; line < 12; ++line) at = csv.find('\n', at) + 1;
   std::string size_line = std::to_string(static_cast<std::int32_t>(c.data_size)) + ",";
   EXPECT_EQ(csv.compare(at, size_line.size(), size_line), 0) << csv.substr(at, 20);
-  std::string lines;
-  for (int v : s) lines += std::to_string(v) + "\n";
   at = csv.find('\n', at) + 1;
-  EXPECT_EQ(csv.substr(at), lines);
+  EXPECT_EQ(csv.substr(at), sample_lines(s));
 }
 
 const VastikHuge vastik_huge[] = {
@@ -473,9 +468,8 @@ TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
   write_file(scratch / "in.csv", csv_of(c.line, s));
   ProgramRun r = run_piped(dremlo_path(), {scratch / "in.csv", scratch / "out.wav"});
   EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, sjis("1予定外にファイルの終点に達しました。Enterキーを押すと終了します"));
-  // The size line says 42.
-  EXPECT_TRUE(read_file(scratch / "out.wav") == make_wav({.riff_size = 42, .data_size = c.data_size}, sample_bytes(s)));
+  EXPECT_EQ(r.err, sjis(expected::dremlo::early_end));
+  EXPECT_TRUE(read_file(scratch / "out.wav") == plain_wav(c.data_size, sample_bytes(s)));
 }
 
 const DremloHuge dremlo_huge[] = {
@@ -515,10 +509,7 @@ TEST_P(CounterInARun, GrowsPastSevenDigits) {
   EXPECT_EQ(r.code, c.code);
   std::uint32_t last = c.early_end != 0 ? c.present + 1 : c.present;
   std::string head = "       /" + std::to_string(static_cast<std::int32_t>(c.data_size / 2)) + "\r";
-  std::string message =
-      c.early_end == 0 ? ""
-                       : sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
-                              ")。Enterキーを押すと終了します");
+  std::string message = c.early_end == 0 ? "" : sjis(expected::vastik::early_end(c.early_end));
   std::size_t eight_digit_numbers = last - 9999999;
   EXPECT_EQ(r.err.size(), head.size() + 8 * 9999999 + 9 * eight_digit_numbers + message.size());
   std::size_t tail_at = head.size() + 8 * (9999999 - 3);
