@@ -28,8 +28,7 @@ const std::string mono3_display = [] {
 // The canonical CSV of three samples with line `line` (1 to 13) replaced.
 std::string edited(int line, const std::string& text) {
   std::string csv = mono3_csv;
-  std::size_t begin = 0;
-  for (int i = 1; i < line; ++i) begin = csv.find('\n', begin) + 1;
+  std::size_t begin = line_start(csv, line);
   std::size_t end = csv.find('\n', begin);
   return csv.replace(begin, end - begin, text);
 }

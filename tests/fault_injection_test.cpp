@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 
 // --- helpers -------------------------------------------------------------------------------------------------
 
+using testing_support::counters;
 using testing_support::dremlo_path;
+using testing_support::line_start;
 using testing_support::make_wav;
 using testing_support::plain_header;
 using testing_support::plain_wav;
@@ -53,6 +55,9 @@ std::string open_failed(const std::string& name) { return sjis(expected::open_fa
 struct Scratch : testing_support::ScratchFolder {
   std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
+
+// The last `n` bytes of `text` (all of it when it is shorter).
+std::string tail(const std::string& text, std::size_t n) { return text.substr(text.size() < n ? 0 : text.size() - n); }
 
 // Both output streams come back through pipes, which the file-size limit does not touch; standard input is
 // empty. With `file_limit`, the write that would take the output past that many bytes fails (SIGXFSZ keeps its
@@ -86,6 +91,7 @@ std::string csv_of(const std::string& data_size_line, const std::vector<int>& s)
 
 enum class Program { vastik, dremlo };
 void PrintTo(Program program, std::ostream* os) { *os << (program == Program::vastik ? "vastik" : "dremlo"); }
+std::string path_of(Program program) { return program == Program::vastik ? vastik_path() : dremlo_path(); }
 enum class Input { small, large };  // large: an output of over 2 MiB, twice its writer's block
 enum class Mark { start, header_end, block, end };
 
@@ -108,12 +114,10 @@ const Outputs& outputs(Program program, Input input) {
     std::vector<int> s = samples(input == Input::small ? 10 : v ? 400000 : 1100000);
     fresh.input = v ? make_wav({}, sample_bytes(s)) : csv_of(std::to_string(2 * s.size()), s);
     write_file(scratch / "in", fresh.input);
-    ProgramRun full = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"});
+    ProgramRun full = run_piped(path_of(program), {scratch / "in", scratch / "out"});
     if (full.code != 0) throw std::runtime_error("an unhindered run ended with " + std::to_string(full.code));
     fresh.full = read_file(scratch / "out");
-    std::size_t lines = 0, at = 0;
-    while (v && lines < 13 && (at = fresh.full.find('\n', at)) != std::string::npos) ++lines, ++at;
-    fresh.header_end = v ? at : 44;
+    fresh.header_end = v ? line_start(fresh.full, 14) : 44;
     o = fresh;
   }
   return *o;
@@ -143,7 +147,7 @@ TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
   bool v = stop.program == Program::vastik;
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"}, limit);
+  ProgramRun r = run_piped(path_of(stop.program), {scratch / "in", scratch / "out"}, limit);
   std::string written = read_file(scratch / "out");
   if (limit == o.full.size()) {  // exactly enough room: no failure may be reported
     EXPECT_EQ(r.code, 0);
@@ -156,8 +160,7 @@ TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
   EXPECT_TRUE(written == o.full.substr(0, limit)) << "the bytes before the failure differ from a full run's";
   std::string message = write_failed(scratch / "out");
   if (v) {  // the counter comes first
-    ASSERT_GE(r.err.size(), message.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+    EXPECT_EQ(tail(r.err, message.size()), message);
   } else {
     EXPECT_EQ(r.err, message);
   }
@@ -208,11 +211,10 @@ class Devices : public ::testing::TestWithParam<Program> {};
 // A folder opens for reading on POSIX but yields no byte; it is refused before the output is opened, so an
 // existing output file keeps its bytes.
 TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndLeavesTheOutputAlone) {
-  bool v = GetParam() == Program::vastik;
   Scratch scratch;
   fs::create_directory(scratch / "folder");
   write_file(scratch / "out", "an earlier file");
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "folder", scratch / "out"});
+  ProgramRun r = run_piped(path_of(GetParam()), {scratch / "folder", scratch / "out"});
   EXPECT_EQ(r.code, 11);
   EXPECT_EQ(r.err, open_failed(scratch / "folder"));
   EXPECT_EQ(read_file(scratch / "out"), "an earlier file");
@@ -223,11 +225,10 @@ TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
   const Outputs& o = outputs(GetParam(), Input::large);
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", "/dev/full"});
+  ProgramRun r = run_piped(path_of(GetParam()), {scratch / "in", "/dev/full"});
   EXPECT_EQ(r.code, 20);
   std::string message = write_failed("/dev/full");
-  ASSERT_GE(r.err.size(), message.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+  EXPECT_EQ(tail(r.err, message.size()), message);
   if (v) {  // the failure stops the conversion at the first full block: not every sample is counted
     EXPECT_EQ(r.err.find("\r 400000\r"), std::string::npos);
   }
@@ -264,6 +265,16 @@ std::string input_of(Program program, Given input) {
   return make_wav({.data_size = size}, sample_bytes(s));
 }
 
+// Writes the input to scratch/in and converts it once without hindrance, into scratch/unhindered; the run must
+// end as such an input does.
+::testing::AssertionResult converts_unhindered(Program program, Given input, const Scratch& scratch) {
+  write_file(scratch / "in", input_of(program, input));
+  ProgramRun r = run_program(path_of(program), {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  int code = input == Given::ends_early ? 13 : 0;
+  if (r.code == code) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "an unhindered run ended with " << r.code << ", not " << code;
+}
+
 // The last text of the run's ending, which it shows right before its pause.
 std::string ending_text(Program program, Given input) {
   if (input == Given::converts) return sjis(expected::press_enter);
@@ -291,11 +302,8 @@ class Surroundings : public ::testing::TestWithParam<Surrounding> {};
 // code 20 and its message.
 TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
   const Surrounding& c = GetParam();
-  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
   Scratch scratch;
-  write_file(scratch / "in", input_of(c.program, c.input));
-  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+  ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
 
   std::string out = scratch / "out";
   RunOptions options;
@@ -310,12 +318,11 @@ TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
     ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
     options.while_running = [&out] { read_briefly(out); };
   }
-  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
   EXPECT_EQ(r.code, c.stop_signal != 0 ? 128 + c.stop_signal : c.code);
   if (c.output == Output::fifo) {
     std::string message = write_failed(out);
-    ASSERT_GE(r.err.size(), message.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+    EXPECT_EQ(tail(r.err, message.size()), message);
     return;
   }
   std::string written = read_file(out);
@@ -369,22 +376,19 @@ class FailingClose : public ::testing::TestWithParam<ClosingCase> {};
 // file is whole, so it is a write failure.
 TEST_P(FailingClose, IsAWriteFailure) {
   const ClosingCase& c = GetParam();
-  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
   Scratch scratch;
-  write_file(scratch / "in", input_of(c.program, c.input));
-  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+  ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
   std::string out = scratch / "out";
   RunOptions options;
   options.out = Wiring::pipe;
   options.err = Wiring::pipe;
   options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_CLOSE, "WAVCSV_FAILING_CLOSE=" + out,
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
-  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
   EXPECT_EQ(r.code, c.code);
   EXPECT_TRUE(read_file(out) == read_file(scratch / "unhindered"));
   std::string message = write_failed(out);
-  bool reported = r.err.size() >= message.size() && r.err.substr(r.err.size() - message.size()) == message;
+  bool reported = tail(r.err, message.size()) == message;
   EXPECT_EQ(reported, c.code == 20) << r.err;
 }
 
@@ -399,16 +403,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
-
-std::string counters(int from, int to) {
-  std::string s;
-  char text[16];
-  for (int n = from; n <= to; ++n) {
-    std::snprintf(text, sizeof text, "%7d\r", n);
-    s += text;
-  }
-  return s;
-}
 
 struct VastikHuge {
   const char* name;
@@ -434,12 +428,10 @@ TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   EXPECT_EQ(r.code, 13);
   EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) + sjis(expected::vastik::early_end(c.early_end)));
   std::string csv = read_file(scratch / "out.csv");
-  std::size_t at = 0;
-  for (int line = 0; line < 12; ++line) at = csv.find('\n', at) + 1;
+  std::size_t at = line_start(csv, 13);
   std::string size_line = std::to_string(static_cast<std::int32_t>(c.data_size)) + ",";
   EXPECT_EQ(csv.compare(at, size_line.size(), size_line), 0) << csv.substr(at, 20);
-  at = csv.find('\n', at) + 1;
-  EXPECT_EQ(csv.substr(at), sample_lines(s));
+  EXPECT_EQ(csv.substr(line_start(csv, 14)), sample_lines(s));
 }
 
 const VastikHuge vastik_huge[] = {
@@ -517,8 +509,7 @@ TEST_P(CounterInARun, GrowsPastSevenDigits) {
   EXPECT_EQ(r.err.substr(0, head.size() + 24), head + counters(1, 3));
   EXPECT_EQ(r.err.substr(tail_at), counters(9999997, static_cast<int>(last)) + message);
   std::string csv = read_file(scratch / "out.csv");
-  std::size_t at = 0;
-  for (int line = 0; line < 13; ++line) at = csv.find('\n', at) + 1;
+  std::size_t at = line_start(csv, 14);
   EXPECT_EQ(csv.size() - at, 2 * std::size_t{c.present});
   EXPECT_EQ(csv.find_first_not_of("0\n", at), std::string::npos);
 }

@@ -1,7 +1,9 @@
 // Small fixtures whose content is stated, shared by the cases of both programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,27 @@ inline std::string sample_lines(const std::vector<int>& samples) {
   std::string lines;
   for (int s : samples) lines += std::to_string(s) + "\n";
   return lines;
+}
+
+// vastik's counter for the samples from `from` to `to`: each number in seven columns and a carriage return.
+inline std::string counters(int from, int to) {
+  std::string s;
+  char text[16];
+  for (int n = from; n <= to; ++n) {
+    std::snprintf(text, sizeof text, "%7d\r", n);
+    s += text;
+  }
+  return s;
+}
+
+// Where line `n` (from 1) of `text` starts; the end of the text when it has fewer lines.
+inline std::size_t line_start(const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int line = 1; line < n && at < text.size(); ++line) {
+    std::size_t end = text.find('\n', at);
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return at;
 }
 
 // Shift_JIS of a UTF-8 text, "\x01" standing for the byte 0xFF.

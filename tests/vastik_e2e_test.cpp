@@ -235,14 +235,8 @@ TEST(VastikRun, CounterShowsEverySampleNumber) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int>(i * 37 % 65536) - 32768;
   write_file(folder / "in.wav", make_wav({}, sample_bytes(samples)));
   ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, "", folder.path());
-  std::string counter = "       /1234\r";
-  for (int i = 1; i <= 1234; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%7d\r", i);
-    counter += text;
-  }
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.err, counter);
+  EXPECT_EQ(run.err, "       /1234\r" + counters(1, 1234));
   EXPECT_EQ(read_file(folder / "out.csv"), text_form(bytes_of(mono_header(2468) + sample_lines(samples))));
 }
 
