@@ -11,22 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
+
+#include "wav_builder.h"
 
 namespace {
 
+using testing_support::put_le;
+
 constexpr std::uint32_t rate = 44100;
 constexpr std::uint16_t channels = 2;
-
-void put16(unsigned char* p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void put32(unsigned char* p, std::uint32_t v) {
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
 
 int usage() {
   std::fputs("usage: make_wav noise|sine SAMPLES OUT.wav [SEED]\n", stderr);
@@ -50,44 +44,32 @@ int main(int argc, char** argv) {
     std::perror(argv[3]);
     return 1;
   }
-  const auto data_size = static_cast<std::uint32_t>(samples * 2);
-  unsigned char header[44];
-  std::memcpy(header, "RIFF", 4);
-  put32(header + 4, 36 + data_size);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  put32(header + 16, 16);
-  put16(header + 20, 1);
-  put16(header + 22, channels);
-  put32(header + 24, rate);
-  put32(header + 28, rate * channels * 2);
-  put16(header + 32, channels * 2);
-  put16(header + 34, 16);
-  std::memcpy(header + 36, "data", 4);
-  put32(header + 40, data_size);
-  std::fwrite(header, 1, sizeof header, out);
+  std::string header = testing_support::wav_header({.channels = channels, .samplerate = rate}, samples * 2);
+  std::fwrite(header.data(), 1, header.size(), out);
 
   constexpr std::size_t frames_per_block = 1 << 16;
-  std::vector<unsigned char> block(frames_per_block * channels * 2);
+  std::string block;
+  block.reserve(frames_per_block * channels * 2);
   const double step = 2.0 * 3.14159265358979323846 * 441.0 / rate;
   std::uint64_t frame = 0;
   const std::uint64_t frames = samples / channels;
   while (frame < frames) {
     std::size_t n = frames - frame < frames_per_block ? static_cast<std::size_t>(frames - frame) : frames_per_block;
-    unsigned char* p = block.data();
-    for (std::size_t i = 0; i < n; ++i, ++frame, p += 4) {
+    block.clear();
+    for (std::size_t i = 0; i < n; ++i, ++frame) {
       if (noise) {
         state ^= state >> 12;
         state ^= state << 25;
         state ^= state >> 27;
         std::uint64_t r = state * 0x2545F4914F6CDD1Dull;
-        put32(p, static_cast<std::uint32_t>(r >> 32));
+        put_le(block, r >> 32, 4);
       } else {
         double phase = step * static_cast<double>(frame % 100);  // 441 Hz repeats every 100 frames
-        put16(p, static_cast<std::uint16_t>(std::lround(100.0 * std::sin(phase))));
-        put16(p + 2, static_cast<std::uint16_t>(std::lround(100.0 * std::sin(phase - 3.14159265358979323846 / 2))));
+        put_le(block, static_cast<std::uint16_t>(std::lround(100.0 * std::sin(phase))), 2);
+        put_le(block, static_cast<std::uint16_t>(std::lround(100.0 * std::sin(phase - 3.14159265358979323846 / 2))), 2);
       }
     }
-    std::fwrite(block.data(), 1, n * 4, out);
+    std::fwrite(block.data(), 1, block.size(), out);
   }
   if (std::fclose(out) != 0) {
     std::perror(argv[3]);

@@ -14,37 +14,21 @@ namespace {
 
 using namespace testing_support;
 namespace ed = expected::dremlo;
+namespace ev = expected::vastik;
+using expected::Field;
 
-const std::string mono3_display =
-    "RiffHeader.riff=[RIFF]\t｜←固定（“RIFF”のunsigned long int変数代入値）\n"
-    "RiffHeader.size=42\t｜←dataサイズ+36[byte]\n"
-    "RiffHeader.type=[WAVE]\t｜←固定（“WAVE”のunsigned long int変数代入値）\n"
-    "FormatChunk.id=[fmt ]\t｜←固定（“fmt ”のunsigned long int変数代入値）\n"
-    "FormatChunk.size=16\t｜←次からこのチャンクのバイト数[byte]\n"
-    "FormatChunk.format=1\t| ←1はリニアPCMであることを示す\n"
-    "FormatChunk.channels=1\t｜←チャンネル数　モノラル:1 ステレオ:2\n"
-    "FormatChunk.samplerate=44100\t｜←サンプルレート[Hz]\n"
-    "FormatChunk.bytepersec=88200\t｜←１秒間当たりのバイト数[byte/sec]\n"
-    "FormatChunk.blockalign=2\t｜←チャンネル数×１サンプル当たりのバイト数[byte]\n"
-    "FormatChunk.bitswidth=16\t｜←1サンプル当たりのビット数[bit]\n"
-    "DataChunk.data=[data]\t｜←固定（“data”のunsigned long int変数代入値）\n"
-    "DataChunk.size=6\t｜←dataサイズ[byte]\n";
+// What dremlo shows for mono3_csv: each field's value (a code's characters) and the comment vastik wrote after it.
+const std::string mono3_display = [] {
+  const char* values[] = {"RIFF", "42", "WAVE", "fmt ", "16", "1", "1", "44100", "88200", "2", "16", "data", "6"};
+  std::vector<ed::Shown> fields;
+  for (std::size_t f = 0; f < 13; ++f) fields.push_back({values[f], ev::csv_comment(Field(f), values[f])});
+  return ed::header_display(fields);
+}();
 
-// A header of 13 plain lines: the canonical mono values with short comments, DataChunk.size as given.
-std::string plain_header(const std::string& data_size) {
-  return "1179011410,a\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
-         "1635017060,l\n" +
-         data_size + ",m\n";
-}
-// The WAV that plain_header describes, with `data` after it.
-std::string plain_wav(std::int64_t data_size, const std::string& data) {
-  return make_wav({.riff_size = 42, .data_size = data_size}, data);
-}
 // The canonical CSV of three samples with line `line` (1 to 13) replaced.
 std::string edited(int line, const std::string& text) {
   std::string csv = mono3_csv;
-  std::size_t begin = 0;
-  for (int i = 1; i < line; ++i) begin = csv.find('\n', begin) + 1;
+  std::size_t begin = line_start(csv, line);
   std::size_t end = csv.find('\n', begin);
   return csv.replace(begin, end - begin, text);
 }
@@ -98,7 +82,7 @@ struct Case {
   int code;
   std::string err;                        // UTF-8
   std::optional<std::string> out;         // UTF-8; not compared when absent
-  std::vector<std::string> out_has = {};  // UTF-8 lines that standard output must hold
+  std::vector<std::string> out_has = {};  // UTF-8 lines (with their line ends) that standard output must hold
   std::optional<std::string> wav;         // bytes of out.wav; absent: no out.wav is made
   Saved saved = Saved::shift_jis;         // how in.csv is written
 };
@@ -135,12 +119,12 @@ const std::vector<Case> cases = {
     {"header_cut_after_five_lines", in_out, "", "1179011410,a\n42,b\n1163280727,c\n544501094,d\n16,e\n", 13,
      ed::early_end,
      expected::echo("in.csv", "out.wav") +
-         "RiffHeader.riff=[RIFF]\t｜a\nRiffHeader.size=42\t｜b\nRiffHeader.type=[WAVE]\t｜c\n"
-         "FormatChunk.id=[fmt ]\t｜d\nFormatChunk.size=16\t｜e\n",
+         ed::header_display({{"RIFF", "a"}, {"42", "b"}, {"WAVE", "c"}, {"fmt ", "d"}, {"16", "e"}}),
      {}, ""},
     {"empty_input", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, ""},
     {"huge_count_converts_what_is_there", in_out, "", plain_header("-2") + "1\n2\n3\n", 13, ed::early_end,
-     std::nullopt, {"DataChunk.size=-2\t｜m"}, plain_wav(0xFFFFFFFE, sample_bytes({1, 2, 3}))},
+     std::nullopt, {ed::display_line(Field::data_size, "-2", "m")},
+     plain_wav(0xFFFFFFFE, sample_bytes({1, 2, 3}))},
     {"interactive_early_end_pauses", {}, "in.csv\nout.wav\n", plain_header("4") + "7\n", 13,
      expected::banner + ed::prompt_in + ed::prompt_out + ed::early_end, std::nullopt, {},
      plain_wav(4, sample_bytes({7}))},
@@ -158,21 +142,23 @@ const std::vector<Case> cases = {
      plain_wav(4, sample_bytes({1, -2}))},
     // Reading rules.
     {"edited_values_are_taken_as_they_are", in_out, "", edited(6, "1,linear"), 0, ok, std::nullopt,
-     {"FormatChunk.format=1\t| linear"}, mono3},
+     {ed::display_line(Field::format, "1", "linear")}, mono3},
     {"sixteen_bit_field_keeps_the_low_bits", in_out, "", edited(7, "40000,x"), 0, ok, std::nullopt,
-     {"FormatChunk.channels=-25536\t｜x"}, make_wav({.channels = 40000, .bytepersec = 88200, .blockalign = 2},
-                                                     sample_bytes({0, -1104, 32767}))},
+     {ed::display_line(Field::channels, "-25536", "x")},
+     make_wav({.channels = 40000, .bytepersec = 88200, .blockalign = 2}, sample_bytes({0, -1104, 32767}))},
     {"sizes_that_do_not_fit_are_kept", in_out, "", edited(2, "7,wrong"), 0, ok, std::nullopt,
-     {"RiffHeader.size=7\t｜wrong"}, make_wav({.riff_size = 7}, sample_bytes({0, -1104, 32767}))},
+     {ed::display_line(Field::riff_size, "7", "wrong")},
+     make_wav({.riff_size = 7}, sample_bytes({0, -1104, 32767}))},
     {"line_without_comma_has_empty_comment", in_out, "", edited(5, "16"), 0, ok, std::nullopt,
-     {"FormatChunk.size=16\t｜\n"}, mono3},
-    {"extra_commas_are_dropped", in_out, "", edited(5, "16,a,b,c"), 0, ok, std::nullopt, {"FormatChunk.size=16\t｜a\n"},
-     mono3},
+     {ed::display_line(Field::format_size, "16", "")}, mono3},
+    {"extra_commas_are_dropped", in_out, "", edited(5, "16,a,b,c"), 0, ok, std::nullopt,
+     {ed::display_line(Field::format_size, "16", "a")}, mono3},
     {"line_without_number_reads_zero", in_out, "", edited(8, "abc"), 0, ok, std::nullopt,
-     {"FormatChunk.samplerate=0\t｜abc\n"},
+     {ed::display_line(Field::samplerate, "0", "abc")},
      make_wav({.samplerate = 0, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
     {"sign_without_digits_is_comment_text", in_out, "", edited(5, "-x"), 0, ok, std::nullopt,
-     {"FormatChunk.size=0\t｜-x\n"}, make_wav({.format_size = 0}, sample_bytes({0, -1104, 32767}))},
+     {ed::display_line(Field::format_size, "0", "-x")},
+     make_wav({.format_size = 0}, sample_bytes({0, -1104, 32767}))},
     {"empty_lines_are_passed_over", in_out, "",
      "\n\n1179011410,a\n\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
      "1635017060,l\n6,m\n\n0\n\n  -1104\n\n32767\n",
@@ -211,13 +197,14 @@ const std::vector<Case> cases = {
     {"sample_values_wrap_to_16_bits", in_out, "", plain_header("10") + "65535\n-1\n65536\n-32769\n123,456\n", 0, ok,
      std::nullopt, {}, plain_wav(10, sample_bytes({-1, -1, 0, 32767, 123}))},
     {"numbers_past_32_bits_wrap", in_out, "", edited(8, "4294967297,x"), 0, ok, std::nullopt,
-     {"FormatChunk.samplerate=1\t｜x"}, make_wav({.samplerate = 1, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
+     {ed::display_line(Field::samplerate, "1", "x")},
+     make_wav({.samplerate = 1, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
     {"twenty_digits", in_out, "", plain_header("2") + "99999999999999999999\n", 0, ok, std::nullopt, {},
      plain_wav(2, sample_bytes({static_cast<int>(1661992959u & 0xFFFF)}))},
     {"sample_line_without_number_is_zero", in_out, "", plain_header("4") + "x1\n2\n", 0, ok, std::nullopt, {},
      plain_wav(4, sample_bytes({0, 2}))},
     {"long_comment_keeps_255_bytes", in_out, "", edited(5, "16," + std::string(300, 'c')), 0, ok, std::nullopt,
-     {"FormatChunk.size=16\t｜" + std::string(255, 'c') + "\n"}, mono3},
+     {ed::display_line(Field::format_size, "16", std::string(255, 'c'))}, mono3},
 };
 
 class DremloRun : public ::testing::TestWithParam<Case> {};

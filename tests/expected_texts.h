@@ -1,9 +1,37 @@
-// What the programs say, written out here in UTF-8 by hand; the tests compare their Shift_JIS form.
+// What the programs say and write (messages, prompts, the header displays, the comments of the CSV header),
+// written out here in UTF-8 by hand; the tests compare their Shift_JIS form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace expected {
+
+// The 13 fields of the header, in the order of the file (Field::data and the rest index the tables of fields),
+// and the names the displays give them.
+enum Field : std::size_t {
+  riff,
+  riff_size,
+  type,
+  fmt_id,
+  format_size,
+  format,
+  channels,
+  samplerate,
+  bytepersec,
+  blockalign,
+  bitswidth,
+  data,
+  data_size
+};
+inline const std::string field_names[13] = {
+    "RiffHeader.riff",        "RiffHeader.size",        "RiffHeader.type",       "FormatChunk.id",
+    "FormatChunk.size",       "FormatChunk.format",     "FormatChunk.channels",  "FormatChunk.samplerate",
+    "FormatChunk.bytepersec", "FormatChunk.blockalign", "FormatChunk.bitswidth", "DataChunk.data",
+    "DataChunk.size"};
+inline bool is_code(Field f) { return f == Field::riff || f == Field::type || f == Field::fmt_id || f == Field::data; }
 
 inline const std::string banner = "対話モードで実行します。処理の最後にEnterキーを押して終了します。\n";
 inline const std::string press_enter = "Enterキーを押すと終了します。";
@@ -38,6 +66,62 @@ inline const std::string not_16_bit =
 inline std::string early_end(int where) {
   return "予定外にファイルの終点に達しました(" + std::to_string(where) + ")。Enterキーを押すと終了します";
 }
+
+// A field of the header display: its value in hex, then a code's four characters or the value in decimal.
+struct Shown {
+  std::string hex;
+  std::string plain;
+};
+// The header display, the fields in the order of the file.
+inline std::string header_display(const std::array<Shown, 13>& fields) {
+  auto code = [&](Field f) {
+    const Shown& s = fields[f];
+    return "\t" + field_names[f] + "=[" + s.hex + "]\t[" + s.plain + "]\n";
+  };
+  auto number = [&](Field f, const std::string& after) {
+    const Shown& s = fields[f];
+    return "\t" + field_names[f] + "=[" + s.hex + "](" + s.plain + ")" + after + "\n";
+  };
+  return "ヘッダーの内容は以下のとおりです。\n" + code(riff) +
+         number(riff_size, "\t次から最後までのバイト数=dataサイズ+36") + code(type) + "\n" + code(fmt_id) +
+         number(format_size, "byte\t次からこのチャンクのバイト数") + number(format, "\tリニアPCM:1") +
+         number(channels, "\tチャンネル数　モノラル:1 ステレオ:2") + number(samplerate, "Hz") +
+         number(bytepersec, "byte/sec") + number(blockalign, "\tチャンネル数*bitswidth/8") +
+         number(bitswidth, "bit\t1サンプル当たりのビット数") + "\n" + code(data) +
+         number(data_size, "byte\tdataサイズ") + "\n";
+}
+
+// The comment of a CSV header line; a code's comment shows the four characters `code` (the other fields'
+// comments do not take it).
+inline std::string csv_comment(Field f, const std::string& code = "") {
+  if (is_code(f)) return "←固定（“" + code + "”のunsigned long int変数代入値）";
+  switch (f) {
+    case riff_size: return "←dataサイズ+36[byte]";
+    case format_size: return "←次からこのチャンクのバイト数[byte]";
+    case format: return "←1はリニアPCMであることを示す";
+    case channels: return "←チャンネル数　モノラル:1 ステレオ:2";
+    case samplerate: return "←サンプルレート[Hz]";
+    case bytepersec: return "←１秒間当たりのバイト数[byte/sec]";
+    case blockalign: return "←チャンネル数×１サンプル当たりのバイト数[byte]";
+    case bitswidth: return "←1サンプル当たりのビット数[bit]";
+    default: return "←dataサイズ[byte]";
+  }
+}
+// A CSV header line: the number as written, a comma, the field's comment, the line end.
+inline std::string csv_line(Field f, const std::string& number, const std::string& code = "") {
+  return number + "," + csv_comment(f, code) + "\n";
+}
+// The 13 header lines of the CSV: the fields' numbers in the order of the file, and the characters the
+// comments of the four codes show (in a canonical file RIFF, WAVE, "fmt " and data).
+inline std::string csv_header(const std::array<std::string, 13>& numbers, const std::array<std::string, 4>& codes) {
+  std::string lines;
+  std::size_t next_code = 0;
+  for (std::size_t i = 0; i < 13; ++i) {
+    auto f = static_cast<Field>(i);
+    lines += csv_line(f, numbers[i], is_code(f) ? codes[next_code++] : "");
+  }
+  return lines;
+}
 }  // namespace vastik
 
 namespace dremlo {
@@ -49,6 +133,26 @@ inline const std::string in_too_long =
 inline const std::string out_too_long =
     "出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n";
 inline const std::string early_end = "1予定外にファイルの終点に達しました。Enterキーを押すと終了します";
+
+// A line of the header display: the field's name, its value (a code's characters in brackets), a tab, a bar
+// and the comment read with the field. FormatChunk.format's bar is an ASCII one, followed by a blank.
+inline std::string display_line(Field f, const std::string& value, const std::string& comment) {
+  std::string shown = is_code(f) ? "[" + value + "]" : value;
+  return field_names[f] + "=" + shown + (f == Field::format ? "\t| " : "\t｜") + comment + "\n";
+}
+// A field as the display shows it: its value and its comment.
+struct Shown {
+  std::string value;
+  std::string comment;
+};
+// The header display of the fields read, from the first one on.
+inline std::string header_display(const std::vector<Shown>& fields) {
+  std::string lines;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    lines += display_line(static_cast<Field>(i), fields[i].value, fields[i].comment);
+  }
+  return lines;
+}
 }  // namespace dremlo
 
 }  // namespace expected

@@ -22,6 +22,7 @@
 
 #include "counter.h"
 #include "expected_texts.h"
+#include "fixtures.h"
 #include "process.h"
 #include "support.h"
 
@@ -31,10 +32,17 @@ namespace fs = std::filesystem;
 
 // --- helpers -------------------------------------------------------------------------------------------------
 
+using testing_support::counters;
 using testing_support::dremlo_path;
+using testing_support::line_start;
+using testing_support::make_wav;
+using testing_support::plain_header;
+using testing_support::plain_wav;
 using testing_support::ProgramRun;
 using testing_support::read_file;
 using testing_support::RunOptions;
+using testing_support::sample_bytes;
+using testing_support::sample_lines;
 using testing_support::sjis;
 using testing_support::vastik_path;
 using testing_support::Wiring;
@@ -48,6 +56,9 @@ struct Scratch : testing_support::ScratchFolder {
   std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
+// The last `n` bytes of `text` (all of it when it is shorter).
+std::string tail(const std::string& text, std::size_t n) { return text.substr(text.size() < n ? 0 : text.size() - n); }
+
 // Both output streams come back through pipes, which the file-size limit does not touch; standard input is
 // empty. With `file_limit`, the write that would take the output past that many bytes fails (SIGXFSZ keeps its
 // default disposition: the program itself must keep it from ending the run).
@@ -58,27 +69,6 @@ ProgramRun run_piped(const std::string& program, const std::vector<std::string>&
   options.err = Wiring::pipe;
   options.file_limit = file_limit;
   return run_program(program, args, options);
-}
-
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A mono 16-bit 44100 Hz header announcing `data_size` bytes of samples.
-std::string wav_header(std::uint32_t data_size) {
-  std::string h = "RIFF";
-  put_le(h, 36u + data_size, 4);
-  h += "WAVEfmt ";
-  put_le(h, 16, 4);
-  put_le(h, 1, 2);
-  put_le(h, 1, 2);
-  put_le(h, 44100, 4);
-  put_le(h, 88200, 4);
-  put_le(h, 2, 2);
-  put_le(h, 16, 2);
-  h += "data";
-  put_le(h, data_size, 4);
-  return h;
 }
 
 // `n` samples of a fixed pseudo-random sequence, all 16-bit values likely.
@@ -92,26 +82,16 @@ std::vector<int> samples(std::size_t n) {
   return s;
 }
 
-std::string wav_of(const std::vector<int>& s) {
-  std::string w = wav_header(static_cast<std::uint32_t>(2 * s.size()));
-  for (int v : s) put_le(w, static_cast<std::uint16_t>(v), 2);
-  return w;
-}
-
-// 13 header lines of a canonical mono file with the given data-size line, then one line per sample.
+// A CSV file of a canonical mono header with the given data-size line, then one line per sample.
 std::string csv_of(const std::string& data_size_line, const std::vector<int>& s) {
-  std::string c =
-      "1179011410,RIFF\n42,size\n1163280727,WAVE\n544501094,fmt\n16,\n1,\n1,\n44100,\n88200,\n2,\n16,\n"
-      "1635017060,data\n" +
-      data_size_line + ",size\n";
-  for (int v : s) c += std::to_string(v) + "\n";
-  return c;
+  return plain_header(data_size_line) + sample_lines(s);
 }
 
 // --- the output stops taking bytes ---------------------------------------------------------------------------
 
 enum class Program { vastik, dremlo };
 void PrintTo(Program program, std::ostream* os) { *os << (program == Program::vastik ? "vastik" : "dremlo"); }
+std::string path_of(Program program) { return program == Program::vastik ? vastik_path() : dremlo_path(); }
 enum class Input { small, large };  // large: an output of over 2 MiB, twice its writer's block
 enum class Mark { start, header_end, block, end };
 
@@ -132,14 +112,12 @@ const Outputs& outputs(Program program, Input input) {
     Outputs fresh;
     bool v = program == Program::vastik;
     std::vector<int> s = samples(input == Input::small ? 10 : v ? 400000 : 1100000);
-    fresh.input = v ? wav_of(s) : csv_of(std::to_string(2 * s.size()), s);
+    fresh.input = v ? make_wav({}, sample_bytes(s)) : csv_of(std::to_string(2 * s.size()), s);
     write_file(scratch / "in", fresh.input);
-    ProgramRun full = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"});
+    ProgramRun full = run_piped(path_of(program), {scratch / "in", scratch / "out"});
     if (full.code != 0) throw std::runtime_error("an unhindered run ended with " + std::to_string(full.code));
     fresh.full = read_file(scratch / "out");
-    std::size_t lines = 0, at = 0;
-    while (v && lines < 13 && (at = fresh.full.find('\n', at)) != std::string::npos) ++lines, ++at;
-    fresh.header_end = v ? at : 44;
+    fresh.header_end = v ? line_start(fresh.full, 14) : 44;
     o = fresh;
   }
   return *o;
@@ -169,7 +147,7 @@ TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
   bool v = stop.program == Program::vastik;
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", scratch / "out"}, limit);
+  ProgramRun r = run_piped(path_of(stop.program), {scratch / "in", scratch / "out"}, limit);
   std::string written = read_file(scratch / "out");
   if (limit == o.full.size()) {  // exactly enough room: no failure may be reported
     EXPECT_EQ(r.code, 0);
@@ -182,8 +160,7 @@ TEST_P(OutputStops, LeavesAnIntactPrefixAndEndsWithCode20) {
   EXPECT_TRUE(written == o.full.substr(0, limit)) << "the bytes before the failure differ from a full run's";
   std::string message = write_failed(scratch / "out");
   if (v) {  // the counter comes first
-    ASSERT_GE(r.err.size(), message.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+    EXPECT_EQ(tail(r.err, message.size()), message);
   } else {
     EXPECT_EQ(r.err, message);
   }
@@ -234,11 +211,10 @@ class Devices : public ::testing::TestWithParam<Program> {};
 // A folder opens for reading on POSIX but yields no byte; it is refused before the output is opened, so an
 // existing output file keeps its bytes.
 TEST_P(Devices, AFolderAsInputIsAnOpenFailureAndLeavesTheOutputAlone) {
-  bool v = GetParam() == Program::vastik;
   Scratch scratch;
   fs::create_directory(scratch / "folder");
   write_file(scratch / "out", "an earlier file");
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "folder", scratch / "out"});
+  ProgramRun r = run_piped(path_of(GetParam()), {scratch / "folder", scratch / "out"});
   EXPECT_EQ(r.code, 11);
   EXPECT_EQ(r.err, open_failed(scratch / "folder"));
   EXPECT_EQ(read_file(scratch / "out"), "an earlier file");
@@ -249,11 +225,10 @@ TEST_P(Devices, AFullDeviceMidwayThroughALargeInputEndsWithCode20) {
   const Outputs& o = outputs(GetParam(), Input::large);
   Scratch scratch;
   write_file(scratch / "in", o.input);
-  ProgramRun r = run_piped(v ? vastik_path() : dremlo_path(), {scratch / "in", "/dev/full"});
+  ProgramRun r = run_piped(path_of(GetParam()), {scratch / "in", "/dev/full"});
   EXPECT_EQ(r.code, 20);
   std::string message = write_failed("/dev/full");
-  ASSERT_GE(r.err.size(), message.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+  EXPECT_EQ(tail(r.err, message.size()), message);
   if (v) {  // the failure stops the conversion at the first full block: not every sample is counted
     EXPECT_EQ(r.err.find("\r 400000\r"), std::string::npos);
   }
@@ -287,9 +262,17 @@ std::string input_of(Program program, Given input) {
   // Ending early: one sample more is announced than the file holds.
   std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
   if (!v) return csv_of(std::to_string(size), s);
-  std::string w = wav_header(size);
-  for (int x : s) put_le(w, static_cast<std::uint16_t>(x), 2);
-  return w;
+  return make_wav({.data_size = size}, sample_bytes(s));
+}
+
+// Writes the input to scratch/in and converts it once without hindrance, into scratch/unhindered; the run must
+// end as such an input does.
+::testing::AssertionResult converts_unhindered(Program program, Given input, const Scratch& scratch) {
+  write_file(scratch / "in", input_of(program, input));
+  ProgramRun r = run_program(path_of(program), {scratch / "in", scratch / "unhindered"}, RunOptions{});
+  int code = input == Given::ends_early ? 13 : 0;
+  if (r.code == code) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "an unhindered run ended with " << r.code << ", not " << code;
 }
 
 // The last text of the run's ending, which it shows right before its pause.
@@ -319,11 +302,8 @@ class Surroundings : public ::testing::TestWithParam<Surrounding> {};
 // code 20 and its message.
 TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
   const Surrounding& c = GetParam();
-  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
   Scratch scratch;
-  write_file(scratch / "in", input_of(c.program, c.input));
-  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+  ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
 
   std::string out = scratch / "out";
   RunOptions options;
@@ -338,12 +318,11 @@ TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
     ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
     options.while_running = [&out] { read_briefly(out); };
   }
-  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
   EXPECT_EQ(r.code, c.stop_signal != 0 ? 128 + c.stop_signal : c.code);
   if (c.output == Output::fifo) {
     std::string message = write_failed(out);
-    ASSERT_GE(r.err.size(), message.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message);
+    EXPECT_EQ(tail(r.err, message.size()), message);
     return;
   }
   std::string written = read_file(out);
@@ -397,22 +376,19 @@ class FailingClose : public ::testing::TestWithParam<ClosingCase> {};
 // file is whole, so it is a write failure.
 TEST_P(FailingClose, IsAWriteFailure) {
   const ClosingCase& c = GetParam();
-  std::string program = c.program == Program::vastik ? vastik_path() : dremlo_path();
   Scratch scratch;
-  write_file(scratch / "in", input_of(c.program, c.input));
-  ProgramRun unhindered = run_program(program, {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  ASSERT_EQ(unhindered.code, c.input == Given::ends_early ? 13 : 0);
+  ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
   std::string out = scratch / "out";
   RunOptions options;
   options.out = Wiring::pipe;
   options.err = Wiring::pipe;
   options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_CLOSE, "WAVCSV_FAILING_CLOSE=" + out,
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
-  ProgramRun r = run_program(program, {scratch / "in", out}, options);
+  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
   EXPECT_EQ(r.code, c.code);
   EXPECT_TRUE(read_file(out) == read_file(scratch / "unhindered"));
   std::string message = write_failed(out);
-  bool reported = r.err.size() >= message.size() && r.err.substr(r.err.size() - message.size()) == message;
+  bool reported = tail(r.err, message.size()) == message;
   EXPECT_EQ(reported, c.code == 20) << r.err;
 }
 
@@ -427,16 +403,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
-
-std::string counters(int from, int to) {
-  std::string s;
-  char text[16];
-  for (int n = from; n <= to; ++n) {
-    std::snprintf(text, sizeof text, "%7d\r", n);
-    s += text;
-  }
-  return s;
-}
 
 struct VastikHuge {
   const char* name;
@@ -454,25 +420,18 @@ class VastikHugeSize : public ::testing::TestWithParam<VastikHuge> {};
 TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   const VastikHuge& c = GetParam();
   std::vector<int> s = samples(static_cast<std::size_t>(c.present));
-  std::string wav = wav_header(c.data_size);
-  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
+  std::string wav = make_wav({.data_size = c.data_size}, sample_bytes(s));
   if (c.extra_byte) wav.push_back('\x01');
   Scratch scratch;
   write_file(scratch / "in.wav", wav);
   ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) +
-                       sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
-                            ")。Enterキーを押すと終了します"));
+  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) + sjis(expected::vastik::early_end(c.early_end)));
   std::string csv = read_file(scratch / "out.csv");
-  std::size_t at = 0;
-  for (int line = 0; line < 12; ++line) at = csv.find('\n', at) + 1;
+  std::size_t at = line_start(csv, 13);
   std::string size_line = std::to_string(static_cast<std::int32_t>(c.data_size)) + ",";
   EXPECT_EQ(csv.compare(at, size_line.size(), size_line), 0) << csv.substr(at, 20);
-  std::string lines;
-  for (int v : s) lines += std::to_string(v) + "\n";
-  at = csv.find('\n', at) + 1;
-  EXPECT_EQ(csv.substr(at), lines);
+  EXPECT_EQ(csv.substr(line_start(csv, 14)), sample_lines(s));
 }
 
 const VastikHuge vastik_huge[] = {
@@ -501,11 +460,8 @@ TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
   write_file(scratch / "in.csv", csv_of(c.line, s));
   ProgramRun r = run_piped(dremlo_path(), {scratch / "in.csv", scratch / "out.wav"});
   EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, sjis("1予定外にファイルの終点に達しました。Enterキーを押すと終了します"));
-  std::string wav = wav_header(c.data_size);
-  wav.replace(4, 4, std::string("\x2A\0\0\0", 4));  // the size line says 42
-  for (int v : s) put_le(wav, static_cast<std::uint16_t>(v), 2);
-  EXPECT_TRUE(read_file(scratch / "out.wav") == wav);
+  EXPECT_EQ(r.err, sjis(expected::dremlo::early_end));
+  EXPECT_TRUE(read_file(scratch / "out.wav") == plain_wav(c.data_size, sample_bytes(s)));
 }
 
 const DremloHuge dremlo_huge[] = {
@@ -539,18 +495,13 @@ class CounterInARun : public ::testing::TestWithParam<PastSevenDigits> {};
 TEST_P(CounterInARun, GrowsPastSevenDigits) {
   const PastSevenDigits& c = GetParam();
   Scratch scratch;
-  std::string wav = wav_header(c.data_size);
-  wav.append(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
-  write_file(scratch / "in.wav", wav);
-  wav.clear();
+  std::string zeros(2 * std::size_t{c.present} + (c.extra_byte ? 1 : 0), '\0');
+  write_file(scratch / "in.wav", make_wav({.data_size = c.data_size}, zeros));
   ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
   EXPECT_EQ(r.code, c.code);
   std::uint32_t last = c.early_end != 0 ? c.present + 1 : c.present;
   std::string head = "       /" + std::to_string(static_cast<std::int32_t>(c.data_size / 2)) + "\r";
-  std::string message =
-      c.early_end == 0 ? ""
-                       : sjis("予定外にファイルの終点に達しました(" + std::to_string(c.early_end) +
-                              ")。Enterキーを押すと終了します");
+  std::string message = c.early_end == 0 ? "" : sjis(expected::vastik::early_end(c.early_end));
   std::size_t eight_digit_numbers = last - 9999999;
   EXPECT_EQ(r.err.size(), head.size() + 8 * 9999999 + 9 * eight_digit_numbers + message.size());
   std::size_t tail_at = head.size() + 8 * (9999999 - 3);
@@ -558,8 +509,7 @@ TEST_P(CounterInARun, GrowsPastSevenDigits) {
   EXPECT_EQ(r.err.substr(0, head.size() + 24), head + counters(1, 3));
   EXPECT_EQ(r.err.substr(tail_at), counters(9999997, static_cast<int>(last)) + message);
   std::string csv = read_file(scratch / "out.csv");
-  std::size_t at = 0;
-  for (int line = 0; line < 13; ++line) at = csv.find('\n', at) + 1;
+  std::size_t at = line_start(csv, 14);
   EXPECT_EQ(csv.size() - at, 2 * std::size_t{c.present});
   EXPECT_EQ(csv.find_first_not_of("0\n", at), std::string::npos);
 }

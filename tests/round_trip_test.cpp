@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
@@ -78,7 +79,7 @@ TEST(RoundTrip, EightBitFileFromSoxIsRefusedAfterItsHeaderLines) {
   EXPECT_EQ(run.code, 17);
   std::string csv = read_file(folder / "out.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 13);
-  EXPECT_NE(csv.find(text_form(sjis("8,←1サンプル当たりのビット数[bit]\n"))), std::string::npos);
+  EXPECT_NE(csv.find(text_form(sjis(expected::vastik::csv_line(expected::Field::bitswidth, "8")))), std::string::npos);
 }
 
 }  // namespace

@@ -53,47 +53,6 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-namespace {
-
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void put_code(std::string& out, const std::string& code) {
-  std::string c = code;
-  c.resize(4, ' ');
-  out += c;
-}
-
-}  // namespace
-
-std::string make_wav(const WavFields& f, std::string_view data) {
-  std::uint64_t data_size = f.data_size < 0 ? data.size() : static_cast<std::uint64_t>(f.data_size);
-  std::uint64_t blockalign = f.blockalign < 0 ? f.channels * 2u : static_cast<std::uint64_t>(f.blockalign);
-  std::string out;
-  put_code(out, f.riff);
-  put_le(out, f.riff_size < 0 ? 36 + data_size : static_cast<std::uint64_t>(f.riff_size), 4);
-  put_code(out, f.type);
-  put_code(out, f.id);
-  put_le(out, f.format_size, 4);
-  put_le(out, f.format, 2);
-  put_le(out, f.channels, 2);
-  put_le(out, f.samplerate, 4);
-  put_le(out, f.bytepersec < 0 ? f.samplerate * blockalign : static_cast<std::uint64_t>(f.bytepersec), 4);
-  put_le(out, blockalign, 2);
-  put_le(out, f.bitswidth, 2);
-  put_code(out, f.data);
-  put_le(out, data_size, 4);
-  out += data;
-  return out;
-}
-
-std::string sample_bytes(const std::vector<int>& samples) {
-  std::string out;
-  for (int s : samples) put_le(out, static_cast<std::uint16_t>(s), 2);
-  return out;
-}
-
 std::string text_form(std::string_view bytes) {
   const char* crlf = std::getenv("WAVCSV_TEXT_CRLF");
   if (crlf == nullptr || std::string_view(crlf) != "1") return std::string(bytes);

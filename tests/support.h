@@ -1,11 +1,11 @@
-// Helpers shared by the tests: Shift_JIS expectations, scratch folders, files and WAV fixtures.
+// Helpers shared by the tests: Shift_JIS expectations, scratch folders, files and WAV fixtures (wav_builder.h).
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "wav_builder.h"
 
 namespace testing_support {
 
@@ -31,28 +31,6 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
-
-// The header fields of a WAV fixture; the defaults make a canonical mono 16-bit 44100 Hz file.
-struct WavFields {
-  std::string riff = "RIFF";
-  std::int64_t riff_size = -1;  // -1: 36 + data_size
-  std::string type = "WAVE";
-  std::string id = "fmt ";
-  std::uint32_t format_size = 16;
-  std::uint16_t format = 1;
-  std::uint16_t channels = 1;
-  std::uint32_t samplerate = 44100;
-  std::int64_t bytepersec = -1;   // -1: samplerate * blockalign
-  std::int64_t blockalign = -1;   // -1: channels * 2
-  std::uint16_t bitswidth = 16;
-  std::string data = "data";
-  std::int64_t data_size = -1;    // -1: the number of data bytes given
-};
-
-// 44 header bytes by hand, little-endian, followed by `data` as it is.
-std::string make_wav(const WavFields& fields, std::string_view data);
-// Little-endian bytes of 16-bit samples.
-std::string sample_bytes(const std::vector<int>& samples);
 
 // Every LF turned into CR LF when the programs under test write text streams the Windows way
 // (WAVCSV_TEXT_CRLF=1 in the environment); the bytes unchanged otherwise.

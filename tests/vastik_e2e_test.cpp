@@ -2,6 +2,7 @@
 // compares the exit status, both output streams and the CSV file byte for byte.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -14,60 +15,31 @@ namespace {
 
 using namespace testing_support;
 namespace ev = expected::vastik;
+using expected::Field;
 
-const std::string mono3_display =
-    "ヘッダーの内容は以下のとおりです。\n"
-    "\tRiffHeader.riff=[46464952]\t[RIFF]\n"
-    "\tRiffHeader.size=[002A](42)\t次から最後までのバイト数=dataサイズ+36\n"
-    "\tRiffHeader.type=[45564157]\t[WAVE]\n"
-    "\n"
-    "\tFormatChunk.id=[20746D66]\t[fmt ]\n"
-    "\tFormatChunk.size=[00000010](16)byte\t次からこのチャンクのバイト数\n"
-    "\tFormatChunk.format=[01](1)\tリニアPCM:1\n"
-    "\tFormatChunk.channels=[01](1)\tチャンネル数　モノラル:1 ステレオ:2\n"
-    "\tFormatChunk.samplerate=[AC44](44100)Hz\n"
-    "\tFormatChunk.bytepersec=[15888](88200)byte/sec\n"
-    "\tFormatChunk.blockalign=[02](2)\tチャンネル数*bitswidth/8\n"
-    "\tFormatChunk.bitswidth=[10](16)bit\t1サンプル当たりのビット数\n"
-    "\n"
-    "\tDataChunk.data=[61746164]\t[data]\n"
-    "\tDataChunk.size=[0006](6)byte\tdataサイズ\n"
-    "\n";
+// The header display of mono3: each field's value in hex, then its code's characters or its decimal value
+// (a row for RiffHeader, two for FormatChunk, one for DataChunk).
+// clang-format off
+const std::array<ev::Shown, 13> mono3_fields = {{
+    {"46464952", "RIFF"}, {"002A", "42"}, {"45564157", "WAVE"},
+    {"20746D66", "fmt "}, {"00000010", "16"}, {"01", "1"}, {"01", "1"},
+    {"AC44", "44100"}, {"15888", "88200"}, {"02", "2"}, {"10", "16"},
+    {"61746164", "data"}, {"0006", "6"}}};
+// clang-format on
+const std::string mono3_display = ev::header_display(mono3_fields);
 const std::string counter3 = "       /3\r      1\r      2\r      3\r";
 
 // An empty input: every header byte reads as 0xFF ("\x01" below stands for that byte).
-const std::string empty_display =
-    "ヘッダーの内容は以下のとおりです。\n"
-    "\tRiffHeader.riff=[FFFFFFFF]\t[\x01\x01\x01\x01]\n"
-    "\tRiffHeader.size=[FFFFFFFF](-1)\t次から最後までのバイト数=dataサイズ+36\n"
-    "\tRiffHeader.type=[FFFFFFFF]\t[\x01\x01\x01\x01]\n"
-    "\n"
-    "\tFormatChunk.id=[FFFFFFFF]\t[\x01\x01\x01\x01]\n"
-    "\tFormatChunk.size=[FFFFFFFF](-1)byte\t次からこのチャンクのバイト数\n"
-    "\tFormatChunk.format=[FFFF](65535)\tリニアPCM:1\n"
-    "\tFormatChunk.channels=[FFFF](65535)\tチャンネル数　モノラル:1 ステレオ:2\n"
-    "\tFormatChunk.samplerate=[FFFFFFFF](-1)Hz\n"
-    "\tFormatChunk.bytepersec=[FFFFFFFF](-1)byte/sec\n"
-    "\tFormatChunk.blockalign=[FFFF](65535)\tチャンネル数*bitswidth/8\n"
-    "\tFormatChunk.bitswidth=[FFFF](65535)bit\t1サンプル当たりのビット数\n"
-    "\n"
-    "\tDataChunk.data=[FFFFFFFF]\t[\x01\x01\x01\x01]\n"
-    "\tDataChunk.size=[FFFFFFFF](-1)byte\tdataサイズ\n"
-    "\n";
-const std::string empty_csv =
-    "-1,←固定（“\x01\x01\x01\x01”のunsigned long int変数代入値）\n"
-    "-1,←dataサイズ+36[byte]\n"
-    "-1,←固定（“\x01\x01\x01\x01”のunsigned long int変数代入値）\n"
-    "-1,←固定（“\x01\x01\x01\x01”のunsigned long int変数代入値）\n"
-    "-1,←次からこのチャンクのバイト数[byte]\n"
-    "65535,←1はリニアPCMであることを示す\n"
-    "65535,←チャンネル数　モノラル:1 ステレオ:2\n"
-    "-1,←サンプルレート[Hz]\n"
-    "-1,←１秒間当たりのバイト数[byte/sec]\n"
-    "65535,←チャンネル数×１サンプル当たりのバイト数[byte]\n"
-    "65535,←1サンプル当たりのビット数[bit]\n"
-    "-1,←固定（“\x01\x01\x01\x01”のunsigned long int変数代入値）\n"
-    "-1,←dataサイズ[byte]\n";
+const std::string ff4 = "\x01\x01\x01\x01";
+// clang-format off
+const std::string empty_display = ev::header_display({{
+    {"FFFFFFFF", ff4}, {"FFFFFFFF", "-1"}, {"FFFFFFFF", ff4},
+    {"FFFFFFFF", ff4}, {"FFFFFFFF", "-1"}, {"FFFF", "65535"}, {"FFFF", "65535"},
+    {"FFFFFFFF", "-1"}, {"FFFFFFFF", "-1"}, {"FFFF", "65535"}, {"FFFF", "65535"},
+    {"FFFFFFFF", ff4}, {"FFFFFFFF", "-1"}}});
+// clang-format on
+const std::string empty_csv = ev::csv_header(
+    {"-1", "-1", "-1", "-1", "-1", "65535", "65535", "-1", "-1", "65535", "65535", "-1", "-1"}, {ff4, ff4, ff4, ff4});
 
 const std::string name255 = std::string(251, 'a') + ".wav";
 const std::string name256 = std::string(252, 'a') + ".wav";
@@ -132,16 +104,8 @@ const std::vector<Case> cases = {
     {"text_file_is_no_wav", {"in.wav", "out.csv"}, "", {{"in.wav", std::string(60, 'x')}}, 14, ev::not_wav,
      std::nullopt,
      [] {
-       std::string x = "2021161080";  // "xxxx"
-       std::string h;
-       const char* c = "（“xxxx”のunsigned long int変数代入値）\n";
-       h = x + ",←固定" + c + x + ",←dataサイズ+36[byte]\n" + x + ",←固定" + c + x + ",←固定" + c + x +
-           ",←次からこのチャンクのバイト数[byte]\n30840,←1はリニアPCMであることを示す\n"
-           "30840,←チャンネル数　モノラル:1 ステレオ:2\n" +
-           x + ",←サンプルレート[Hz]\n" + x + ",←１秒間当たりのバイト数[byte/sec]\n" +
-           "30840,←チャンネル数×１サンプル当たりのバイト数[byte]\n30840,←1サンプル当たりのビット数[bit]\n" + x +
-           ",←固定" + c + x + ",←dataサイズ[byte]\n";
-       return h;
+       const std::string x = "2021161080", xx = "30840";  // "xxxx" and "xx" read as numbers
+       return ev::csv_header({x, x, x, x, x, xx, xx, x, x, xx, xx, x, x}, {"xxxx", "xxxx", "xxxx", "xxxx"});
      }()},
     {"empty_input_reads_as_ff", {"in.wav", "out.csv"}, "", {{"in.wav", ""}}, 14, ev::not_wav,
      with_header(empty_display), empty_csv},
@@ -183,25 +147,23 @@ const std::vector<Case> cases = {
      {{"in.wav", make_wav({.data = "LIST", .data_size = 2}, sample_bytes({5}))}}, 0, "       /1\r      1\r",
      std::nullopt, [] {
        std::string h = mono_header(2);
-       std::string data_line = "1635017060,←固定（“data”";
-       h.replace(h.find(data_line), data_line.size(), "1414744396,←固定（“LIST”");
+       std::string data_line = ev::csv_line(Field::data, "1635017060", "data");
+       h.replace(h.find(data_line), data_line.size(), ev::csv_line(Field::data, "1414744396", "LIST"));
        return h + "5\n";
      }()},
     {"line_end_and_ctrl_z_bytes_of_a_code_are_blanks_in_the_csv", {"in.wav", "out.csv"}, "",
      {{"in.wav", make_wav({.data = "\n\r\x1A" "d"}, sample_bytes({5}))}}, 0, "       /1\r      1\r",
      [] {  // the display keeps the bytes
-       std::string d = with_header(mono3_display);
-       std::string data_line = "\tDataChunk.data=[61746164]\t[data]\n";
-       d.replace(d.find(data_line), data_line.size(), "\tDataChunk.data=[641A0D0A]\t[\n\r\x1A" "d]\n");
-       std::string size_line = "\tDataChunk.size=[0006](6)";
-       d.replace(d.find(size_line), size_line.size(), "\tDataChunk.size=[0002](2)");
-       std::string riff_line = "[002A](42)";
-       return d.replace(d.find(riff_line), riff_line.size(), "[0026](38)");
+       std::array<ev::Shown, 13> fields = mono3_fields;
+       fields[Field::riff_size] = {"0026", "38"};
+       fields[Field::data] = {"641A0D0A", "\n\r\x1A" "d"};
+       fields[Field::data_size] = {"0002", "2"};
+       return with_header(ev::header_display(fields));
      }(),
      [] {
        std::string h = mono_header(2);
-       std::string data_line = "1635017060,←固定（“data”";
-       h.replace(h.find(data_line), data_line.size(), "1679428874,←固定（“   d”");
+       std::string data_line = ev::csv_line(Field::data, "1635017060", "data");
+       h.replace(h.find(data_line), data_line.size(), ev::csv_line(Field::data, "1679428874", "   d"));
        return h + "5\n";
      }()},
     {"stereo_is_converted_as_it_lies", {"in.wav", "out.csv"}, "",
@@ -273,17 +235,9 @@ TEST(VastikRun, CounterShowsEverySampleNumber) {
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int>(i * 37 % 65536) - 32768;
   write_file(folder / "in.wav", make_wav({}, sample_bytes(samples)));
   ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, "", folder.path());
-  std::string counter = "       /1234\r";
-  for (int i = 1; i <= 1234; ++i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%7d\r", i);
-    counter += text;
-  }
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.err, counter);
-  std::string lines;
-  for (int s : samples) lines += std::to_string(s) + "\n";
-  EXPECT_EQ(read_file(folder / "out.csv"), text_form(bytes_of(mono_header(2468) + lines)));
+  EXPECT_EQ(run.err, "       /1234\r" + counters(1, 1234));
+  EXPECT_EQ(read_file(folder / "out.csv"), text_form(bytes_of(mono_header(2468) + sample_lines(samples))));
 }
 
 }  // namespace
