@@ -5,7 +5,7 @@
 #include "encoding_platform.h"
 #include "text_decoding.h"
 
-namespace common {
+namespace wavcsv {
 
 BlockReader::BlockReader()
     : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
@@ -88,4 +88,4 @@ bool BlockWriter::close() {
   return !failed_;
 }
 
-}  // namespace common
+}  // namespace wavcsv

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-namespace common {
+namespace wavcsv {
 
 // The copy loop of every buffered writer: puts `n` bytes at `next` in a block that ends at `limit`, calling
 // `hand_on` (which empties the block and moves `next` back to its start) whenever the block is full.
@@ -134,4 +134,4 @@ class BlockWriter {
   bool failed_ = false;
 };
 
-}  // namespace common
+}  // namespace wavcsv

@@ -5,7 +5,7 @@
 
 #include "byte_io.h"
 
-namespace common {
+namespace wavcsv {
 
 using platform::ConsoleStream;
 using platform::TextKind;
@@ -136,4 +136,4 @@ void Console::pause() {
   std::getc(in_);
 }
 
-}  // namespace common
+}  // namespace wavcsv

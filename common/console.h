@@ -25,7 +25,7 @@
 #define WAVCSV_PRINTF(format_index, first_arg)
 #endif
 
-namespace common {
+namespace wavcsv {
 
 class Console {
  public:
@@ -85,4 +85,4 @@ class Console {
   std::uint64_t progress_shown_;
 };
 
-}  // namespace common
+}  // namespace wavcsv

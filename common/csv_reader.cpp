@@ -7,7 +7,7 @@
 
 #include "little_endian.h"
 
-namespace common {
+namespace wavcsv {
 namespace {
 
 constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -229,4 +229,4 @@ bool read_header_line(CsvReader& reader, std::uint32_t& value, CommentText& comm
   return true;
 }
 
-}  // namespace common
+}  // namespace wavcsv

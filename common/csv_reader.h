@@ -18,7 +18,7 @@
 #include "byte_io.h"
 #include "text_decoding.h"
 
-namespace common {
+namespace wavcsv {
 
 inline constexpr std::size_t comment_capacity = 255;
 
@@ -61,4 +61,4 @@ class CsvReader {
 // One header line by the rules above; false when the input ended before its number.
 bool read_header_line(CsvReader& reader, std::uint32_t& value, CommentText& comment);
 
-}  // namespace common
+}  // namespace wavcsv

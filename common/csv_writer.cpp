@@ -1,6 +1,6 @@
 #include "csv_writer.h"
 
-namespace common {
+namespace wavcsv {
 namespace {
 
 // Built by the compiler; kept cheap to evaluate (about 40 steps a line).
@@ -30,4 +30,4 @@ constexpr SampleLines make_sample_lines() {
 
 constinit const SampleLines sample_lines = make_sample_lines();
 
-}  // namespace common
+}  // namespace wavcsv

@@ -7,7 +7,7 @@
 
 #include "wav_header.h"
 
-namespace common {
+namespace wavcsv {
 
 // The number a header line shows: a 32-bit field as the signed decimal of its bits, a 16-bit field unsigned.
 inline int header_line_number(const FieldInfo& field, std::uint32_t value) {
@@ -27,4 +27,4 @@ inline char* put_sample_line(char* out, std::uint16_t sample) {
   return out + (e >> 56);
 }
 
-}  // namespace common
+}  // namespace wavcsv

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace common::platform {
+namespace wavcsv::platform {
 
 // Writes the code page 932 (Shift_JIS) bytes of `n` characters of the Basic Multilingual Plane, none of them a
 // surrogate, at `out` (room for 2 * n bytes) and returns how many it wrote. A character the code page lacks
@@ -16,4 +16,4 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out);
 // its CR LF pairs and its 0x1A byte taken as text). The bytes before `offset` must have been read already.
 void read_rest_as_bytes(std::FILE* stream, long offset);
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

@@ -5,7 +5,7 @@
 
 #include "encoding_platform.h"
 
-namespace common::platform {
+namespace wavcsv::platform {
 namespace {
 
 // The C library's converter, opened on first use and kept for the rest of the run; (iconv_t)-1 when the
@@ -49,4 +49,4 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
 // A POSIX stream has no text mode: its bytes come as they are.
 void read_rest_as_bytes(std::FILE*, long) {}
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

@@ -12,7 +12,7 @@
 
 #include "encoding_platform.h"
 
-namespace common::platform {
+namespace wavcsv::platform {
 
 std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
   constexpr std::size_t piece = 256;
@@ -39,4 +39,4 @@ void read_rest_as_bytes(std::FILE* stream, long offset) {
   _setmode(_fileno(stream), _O_BINARY);
 }
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

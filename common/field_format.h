@@ -8,7 +8,7 @@
 
 #include "wav_header.h"
 
-namespace common {
+namespace wavcsv {
 
 // True when the conversions of the printf format `format` are, in order, exactly `conversions`: each written
 // as its length modifier and conversion letter, without flags, field width or precision ("[%04X](%hd)" has
@@ -46,4 +46,4 @@ consteval void check_field_format(Field field, std::string_view format,
     format_does_not_take_the_arguments_of_its_field_kind();
 }
 
-}  // namespace common
+}  // namespace wavcsv

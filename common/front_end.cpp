@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "shift_jis_check.h"
 
-namespace common {
+namespace wavcsv {
 namespace {
 
 // Reads one line of standard input as a name: the whole line is taken, and only its line end (the LF, and a
@@ -45,27 +45,27 @@ Start take_names(std::span<const char* const> args, const FrontEndSettings& sett
   if (args.size() == 1) {
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
-    if (!read_name(console, settings.input_prompt, session.indsn)) return Start::input_name_too_long;
-    if (!read_name(console, settings.output_prompt, session.otdsn)) return Start::output_name_too_long;
+    if (!read_name(console, settings.input_prompt, session.input_name)) return Start::input_name_too_long;
+    if (!read_name(console, settings.output_prompt, session.output_name)) return Start::output_name_too_long;
     return Start::ready;
   }
   if (args.size() == 3) {
     session.mode = Mode::arguments;
-    if (!copy_name(args[1], session.indsn)) return Start::input_name_too_long;
-    if (!copy_name(args[2], session.otdsn)) return Start::output_name_too_long;
+    if (!copy_name(args[1], session.input_name)) return Start::input_name_too_long;
+    if (!copy_name(args[2], session.output_name)) return Start::output_name_too_long;
     return Start::ready;
   }
   return Start::wrong_arguments;
 }
 
 Start open_files(const FrontEndSettings& settings, Session& session) {
-  std::FILE* input = std::fopen(session.indsn, settings.input_mode);
+  std::FILE* input = std::fopen(session.input_name, settings.input_mode);
   if (input == nullptr) return Start::input_open_failed;
   session.input.attach(input);
   if (platform::is_directory(input)) return Start::input_open_failed;
   // Opening the input itself for writing would empty it before a byte is read.
-  if (platform::same_file(input, session.otdsn)) return Start::same_file;
-  std::FILE* output = std::fopen(session.otdsn, settings.output_mode);
+  if (platform::same_file(input, session.output_name)) return Start::same_file;
+  std::FILE* output = std::fopen(session.output_name, settings.output_mode);
   if (output == nullptr) return Start::output_open_failed;
   session.output.attach(output);
   return Start::ready;
@@ -76,8 +76,8 @@ Start open_files(const FrontEndSettings& settings, Session& session) {
 Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
             Session& session) {
   if (Start names = take_names(args, settings, console, session); names != Start::ready) return names;
-  console.named(Console::To::output, texts::input_echo, session.indsn);
-  console.named(Console::To::output, texts::output_echo, session.otdsn);
+  console.named(Console::To::output, texts::input_echo, session.input_name);
+  console.named(Console::To::output, texts::output_echo, session.output_name);
   console.flush();
   return open_files(settings, session);
 }
@@ -85,8 +85,8 @@ Start start(std::span<const char* const> args, const FrontEndSettings& settings,
 namespace {
 
 void write_texts(const Ending& ending, Console& console, const Session& session) {
-  const char* name = ending.name == Ending::Name::input    ? session.indsn
-                     : ending.name == Ending::Name::output ? session.otdsn
+  const char* name = ending.name == Ending::Name::input    ? session.input_name
+                     : ending.name == Ending::Name::output ? session.output_name
                                                            : nullptr;
   for (std::string_view text : ending.texts) {
     if (name != nullptr && text.find("%s") != std::string_view::npos) {
@@ -127,4 +127,4 @@ int end_run(const Ending& ending, const Ending& write_failed, Console& console, 
   return ending.code;
 }
 
-}  // namespace common
+}  // namespace wavcsv

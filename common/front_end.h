@@ -11,7 +11,7 @@
 #include "byte_io.h"
 #include "console.h"
 
-namespace common {
+namespace wavcsv {
 
 inline constexpr std::size_t name_capacity = 255;
 
@@ -38,8 +38,8 @@ enum class Start : std::uint8_t {
 // Everything a run holds from the front end to its end.
 struct Session {
   Mode mode = Mode::arguments;
-  char indsn[name_capacity + 1] = {};
-  char otdsn[name_capacity + 1] = {};
+  char input_name[name_capacity + 1] = {};   // shown as "indsn=[...]"
+  char output_name[name_capacity + 1] = {};  // shown as "otdsn=[...]"
   BlockReader input;
   BlockWriter output;
 };
@@ -82,4 +82,4 @@ struct Ending {
 // closed cleanly ends as `write_failed` instead.
 int end_run(const Ending& ending, const Ending& write_failed, Console& console, Session& session);
 
-}  // namespace common
+}  // namespace wavcsv

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace common::texts {
+namespace wavcsv::texts {
 
 inline constexpr std::string_view interactive_banner =
     "対話モードで実行します。処理の最後にEnterキーを押して終了します。\n";
@@ -24,4 +24,4 @@ inline constexpr std::string_view open_failed = "%sのオープンに失敗し�
 inline constexpr std::string_view same_as_input = "%sは入力ファイルと同じファイルです\n";
 inline constexpr std::string_view write_failed = "%sへの書き込みに失敗しました\n";
 
-}  // namespace common::texts
+}  // namespace wavcsv::texts

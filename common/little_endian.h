@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace common {
+namespace wavcsv {
 
 inline std::uint16_t load_le16(const std::uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -45,4 +45,4 @@ inline void store_le16(std::uint8_t* p, std::uint32_t v) {
   }
 }
 
-}  // namespace common
+}  // namespace wavcsv

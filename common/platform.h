@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace common::platform {
+namespace wavcsv::platform {
 
 // Called first in `main`. Each standard stream that has nothing behind it (a closed descriptor, a missing
 // handle) is opened on the null device (standard input for reading, the others for writing), so that no file
@@ -64,4 +64,4 @@ class ConsoleStream {
   void* converter_ = nullptr;
 };
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

@@ -13,7 +13,7 @@
 
 #include "platform.h"
 
-namespace common::platform {
+namespace wavcsv::platform {
 
 // Descriptors 0, 1 and 2 in turn: when one is closed, the ones below it are open by then, so the null device
 // opens on the closed one itself.
@@ -111,4 +111,4 @@ char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
 
 void ConsoleStream::write(const char* data, std::size_t n) { std::fwrite(data, 1, n, stream_); }
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

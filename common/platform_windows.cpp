@@ -13,7 +13,7 @@
 
 #include "platform.h"
 
-namespace common::platform {
+namespace wavcsv::platform {
 namespace {
 
 // The Windows handle under a C stream; INVALID_HANDLE_VALUE when there is none (-2 is the C runtime's mark of
@@ -113,4 +113,4 @@ void ConsoleStream::write(const char* data, std::size_t n) {
   }
 }
 
-}  // namespace common::platform
+}  // namespace wavcsv::platform

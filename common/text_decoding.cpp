@@ -6,7 +6,7 @@
 #include "encoding_platform.h"
 #include "little_endian.h"
 
-namespace common {
+namespace wavcsv {
 namespace {
 
 constexpr std::uint32_t no_break_space = 0xFEFF;
@@ -150,4 +150,4 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
   return static_cast<std::size_t>(o - out);
 }
 
-}  // namespace common
+}  // namespace wavcsv

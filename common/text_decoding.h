@@ -11,7 +11,7 @@
 
 #include "byte_io.h"
 
-namespace common {
+namespace wavcsv {
 
 // The Shift_JIS bytes of one Unicode code point at `out` (room for 2); returns how many (0 for U+FEFF).
 std::size_t shift_jis_of(std::uint32_t code_point, char* out);
@@ -46,4 +46,4 @@ class Utf16Decoder {
   const std::uint8_t* text_end_ = nullptr;
 };
 
-}  // namespace common
+}  // namespace wavcsv

@@ -1,6 +1,6 @@
 #include "wav_header.h"
 
-namespace common {
+namespace wavcsv {
 
 std::uint32_t field_value(const HeaderSet& h, Field field) {
   switch (field) {
@@ -59,4 +59,4 @@ HeaderBytes serialize_header(const HeaderSet& header) {
   return bytes;
 }
 
-}  // namespace common
+}  // namespace wavcsv

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace common {
+namespace wavcsv {
 
 struct RiffHeader {
   std::uint32_t riff;  // "RIFF"
@@ -121,4 +121,4 @@ inline std::array<char, 4> code_chars(std::uint32_t value) {
           static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
 }
 
-}  // namespace common
+}  // namespace wavcsv

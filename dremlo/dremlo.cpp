@@ -8,25 +8,25 @@
 namespace dremlo {
 namespace {
 
-using common::BlockWriter;
-using common::Console;
-using common::CsvReader;
-using common::HeaderSet;
+using wavcsv::BlockWriter;
+using wavcsv::Console;
+using wavcsv::CsvReader;
+using wavcsv::HeaderSet;
 
 // Passes the arguments of display_conversions for the kind of the field.
-void show_field(Console& console, const common::FieldInfo& field, std::uint32_t value,
-                const common::CommentText& comment) {
+void show_field(Console& console, const wavcsv::FieldInfo& field, std::uint32_t value,
+                const wavcsv::CommentText& comment) {
   const char* display = header_displays[static_cast<std::size_t>(field.field)].format;
   switch (field.kind()) {
-    case common::FieldKind::code: {
-      auto c = common::code_chars(value);
+    case wavcsv::FieldKind::code: {
+      auto c = wavcsv::code_chars(value);
       console.outf(display, c[0], c[1], c[2], c[3], comment.text);
       break;
     }
-    case common::FieldKind::bits16:
+    case wavcsv::FieldKind::bits16:
       console.outf(display, static_cast<int>(static_cast<std::int16_t>(value)), comment.text);
       break;
-    case common::FieldKind::bits32:
+    case wavcsv::FieldKind::bits32:
       console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
       break;
   }
@@ -34,18 +34,18 @@ void show_field(Console& console, const common::FieldInfo& field, std::uint32_t 
 
 // The 13 header lines, each shown as it is read; false when the input ends before one of their numbers.
 bool load_header(CsvReader& csv, HeaderSet& header, Console& console) {
-  for (const common::FieldInfo& field : common::fields) {
+  for (const wavcsv::FieldInfo& field : wavcsv::fields) {
     std::uint32_t value = 0;
-    common::CommentText comment;
-    if (!common::read_header_line(csv, value, comment)) return false;
-    common::set_field_value(header, field.field, value);
-    show_field(console, field, common::field_value(header, field.field), comment);
+    wavcsv::CommentText comment;
+    if (!wavcsv::read_header_line(csv, value, comment)) return false;
+    wavcsv::set_field_value(header, field.field, value);
+    show_field(console, field, wavcsv::field_value(header, field.field), comment);
   }
   return true;
 }
 
 void write_header(const HeaderSet& header, BlockWriter& wav) {
-  common::HeaderBytes bytes = common::serialize_header(header);
+  wavcsv::HeaderBytes bytes = wavcsv::serialize_header(header);
   wav.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
@@ -66,16 +66,16 @@ Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
   return Outcome::done;
 }
 
-Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
-  if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
-    return common::outcome_of<Outcome>(start);
+Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
+  if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
+    return wavcsv::outcome_of<Outcome>(start);
   CsvReader csv(session.input);
   csv.take_byte_order_mark();
   HeaderSet header{};
   if (!load_header(csv, header, console)) return Outcome::early_end;
   write_header(header, session.output);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
-  std::uint32_t lines = common::sample_count(header) + (common::has_odd_tail(header) ? 1 : 0);
+  std::uint32_t lines = wavcsv::sample_count(header) + (wavcsv::has_odd_tail(header) ? 1 : 0);
   // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
   return pack_samples(lines, csv, session.output);
 }
@@ -84,9 +84,9 @@ Outcome convert(std::span<const char* const> args, Console& console, common::Ses
 
 int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(in, out, err);
-  common::Session session;
+  wavcsv::Session session;
   Outcome outcome = convert(args, console, session);
-  return common::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+  return wavcsv::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
 }
 
 }  // namespace dremlo

@@ -4,7 +4,7 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
-  common::platform::open_missing_standard_streams();
-  common::platform::ignore_write_signals();
+  wavcsv::platform::open_missing_standard_streams();
+  wavcsv::platform::ignore_write_signals();
   return dremlo::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
 }

@@ -7,18 +7,18 @@
 #include "shift_jis_check.h"
 
 namespace dremlo {
-namespace t = common::texts;
-using common::Ending;
-using common::Field;
+namespace t = wavcsv::texts;
+using wavcsv::Ending;
+using wavcsv::Field;
 
-const common::FrontEndSettings front_end_settings = {
+const wavcsv::FrontEndSettings front_end_settings = {
     "r",
     "wb",
     "wavに変更するcsvファイル名を入力して下さい\t",
     "出力するwavのファイル名を入力して下さい\t\t",
 };
 
-common::Ending ending(Outcome outcome) {
+wavcsv::Ending ending(Outcome outcome) {
   switch (outcome) {
     case Outcome::done: return {0, {t::press_enter}};
     case Outcome::wrong_arguments:
@@ -38,7 +38,7 @@ common::Ending ending(Outcome outcome) {
   return ending(Outcome::write_failed);  // not reached: every outcome has its case
 }
 
-constexpr std::array<HeaderDisplay, common::field_count> header_displays = {{
+constexpr std::array<HeaderDisplay, wavcsv::field_count> header_displays = {{
     {Field::riff_riff, "RiffHeader.riff=[%c%c%c%c]\t｜%s\n"},
     {Field::riff_size, "RiffHeader.size=%d\t｜%s\n"},
     {Field::riff_type, "RiffHeader.type=[%c%c%c%c]\t｜%s\n"},
@@ -53,6 +53,6 @@ constexpr std::array<HeaderDisplay, common::field_count> header_displays = {{
     {Field::data_data, "DataChunk.data=[%c%c%c%c]\t｜%s\n"},
     {Field::data_size, "DataChunk.size=%d\t｜%s\n"},
 }};
-static_assert(common::one_row_per_field(header_displays));
+static_assert(wavcsv::one_row_per_field(header_displays));
 
 }  // namespace dremlo

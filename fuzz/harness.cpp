@@ -461,9 +461,9 @@ std::string check_scanner(std::span<const std::uint8_t> input) {
   std::vector<std::uint8_t> scanned(2 * std::size_t{count});
   std::uint32_t got = 0;
   {
-    common::BlockReader block;
+    wavcsv::BlockReader block;
     block.attach(text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r"));
-    common::CsvReader csv(block);
+    wavcsv::CsvReader csv(block);
     got = csv.read_samples(scanned.data(), count);
   }
   wavcsv_reference::RuleReader reader(text, false);

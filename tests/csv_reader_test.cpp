@@ -15,8 +15,8 @@
 
 namespace {
 
-using common::BlockReader;
-using common::CsvReader;
+using wavcsv::BlockReader;
+using wavcsv::CsvReader;
 
 // A reader over bytes held in memory.
 class Input {
@@ -91,8 +91,8 @@ TEST(HeaderLine, ReadsByTheRules) {
   for (const Row& row : rows) {
     Input in(row.input);
     std::uint32_t value = 12345;
-    common::CommentText comment;
-    EXPECT_EQ(common::read_header_line(in.csv(), value, comment), row.read) << row.input;
+    wavcsv::CommentText comment;
+    EXPECT_EQ(wavcsv::read_header_line(in.csv(), value, comment), row.read) << row.input;
     if (!row.read) continue;
     EXPECT_EQ(value, row.value) << row.input;
     EXPECT_EQ(std::string(comment.text, comment.length), row.comment) << row.input;
@@ -106,8 +106,8 @@ TEST(HeaderLine, CommentKeepsItsFirst255Bytes) {
     for (const char* end : {"\n", "\r\n", ",more\n"}) {
       Input in("1," + std::string(n, 'c') + end + "NEXT");
       std::uint32_t value = 0;
-      common::CommentText comment;
-      ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
+      wavcsv::CommentText comment;
+      ASSERT_TRUE(wavcsv::read_header_line(in.csv(), value, comment));
       EXPECT_EQ(std::string(comment.text), std::string(n < 255 ? n : 255, 'c')) << n << end;
       EXPECT_EQ(in.rest(), "NEXT");
     }
@@ -134,8 +134,8 @@ TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
   for (const Row& row : rows) {
     Input in(mark + row.input + "NEXT", true);
     std::uint32_t value = 0;
-    common::CommentText comment;
-    ASSERT_TRUE(common::read_header_line(in.csv(), value, comment)) << row.input;
+    wavcsv::CommentText comment;
+    ASSERT_TRUE(wavcsv::read_header_line(in.csv(), value, comment)) << row.input;
     EXPECT_EQ(value, 16u) << row.input;
     EXPECT_EQ(std::string(comment.text, comment.length), row.comment) << row.input;
     EXPECT_EQ(in.rest(), "NEXT") << row.input;
@@ -145,8 +145,8 @@ TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
   for (int i = 0; i < 200; ++i) long_text += a;
   Input in(mark + "16," + long_text + "\nNEXT", true);
   std::uint32_t value = 0;
-  common::CommentText comment;
-  ASSERT_TRUE(common::read_header_line(in.csv(), value, comment));
+  wavcsv::CommentText comment;
+  ASSERT_TRUE(wavcsv::read_header_line(in.csv(), value, comment));
   std::string sjis_a = testing_support::sjis("あ");
   std::string expected;
   for (int i = 0; i < 128; ++i) expected += sjis_a;

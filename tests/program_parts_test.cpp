@@ -19,24 +19,24 @@ namespace {
 using testing_support::sjis;
 
 TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
-  common::HeaderBytes bytes{};
+  wavcsv::HeaderBytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
-  common::HeaderSet h = common::parse_header(bytes);
+  wavcsv::HeaderSet h = wavcsv::parse_header(bytes);
   EXPECT_EQ(h.riff_header.riff, 0x04030201u);
   EXPECT_EQ(h.format_chunk.format, 0x1615u);
   EXPECT_EQ(h.format_chunk.channels, 0x1817u);
   EXPECT_EQ(h.format_chunk.blockalign, 0x2221u);
   EXPECT_EQ(h.format_chunk.bitswidth, 0x2423u);
   EXPECT_EQ(h.data_chunk.size, 0x2C2B2A29u);
-  EXPECT_EQ(common::serialize_header(h), bytes);
-  EXPECT_EQ(common::sample_count(h), 0x2C2B2A29u / 2);
-  EXPECT_TRUE(common::has_odd_tail(h));
+  EXPECT_EQ(wavcsv::serialize_header(h), bytes);
+  EXPECT_EQ(wavcsv::sample_count(h), 0x2C2B2A29u / 2);
+  EXPECT_TRUE(wavcsv::has_odd_tail(h));
 }
 
 TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
-  common::HeaderSet h{};
-  common::set_field_value(h, common::Field::format_channels, 40000);
-  common::set_field_value(h, common::Field::format_bitswidth, 0xFFFFFFFF);
+  wavcsv::HeaderSet h{};
+  wavcsv::set_field_value(h, wavcsv::Field::format_channels, 40000);
+  wavcsv::set_field_value(h, wavcsv::Field::format_bitswidth, 0xFFFFFFFF);
   EXPECT_EQ(h.format_chunk.channels, 40000u);
   EXPECT_EQ(h.format_chunk.bitswidth, 0xFFFFu);
 }
@@ -61,7 +61,7 @@ struct Expected {
   std::string err;  // UTF-8, "in.x" and "out.x" standing for the names
 };
 
-std::string ending_text(const common::Ending& ending, common::Mode mode) {
+std::string ending_text(const wavcsv::Ending& ending, wavcsv::Mode mode) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* err = open_memstream(&text, &size);
@@ -69,12 +69,12 @@ std::string ending_text(const common::Ending& ending, common::Mode mode) {
   std::FILE* in = fopen("/dev/null", "r");
   int code = 0;
   {
-    common::Console console(in, out, err);
-    common::Session session;
+    wavcsv::Console console(in, out, err);
+    wavcsv::Session session;
     session.mode = mode;
-    std::snprintf(session.indsn, sizeof session.indsn, "in.x");
-    std::snprintf(session.otdsn, sizeof session.otdsn, "out.x");
-    code = common::end_run(ending, ending, console, session);
+    std::snprintf(session.input_name, sizeof session.input_name, "in.x");
+    std::snprintf(session.output_name, sizeof session.output_name, "out.x");
+    code = wavcsv::end_run(ending, ending, console, session);
   }
   std::fclose(err);
   std::fclose(out);
@@ -87,12 +87,12 @@ std::string ending_text(const common::Ending& ending, common::Mode mode) {
 // Walks every outcome of a program against the table of what the user sees. The table lists the outcomes in
 // the order of their enum, through the last one (write_failed), so that a new outcome needs its row here.
 template <typename Outcome, std::size_t N>
-void expect_endings(const Expected<Outcome> (&table)[N], common::Ending (*ending)(Outcome),
-                    std::initializer_list<common::Mode> modes) {
+void expect_endings(const Expected<Outcome> (&table)[N], wavcsv::Ending (*ending)(Outcome),
+                    std::initializer_list<wavcsv::Mode> modes) {
   ASSERT_EQ(table[N - 1].outcome, Outcome::write_failed);
   for (std::size_t i = 0; i < N; ++i) {
     ASSERT_EQ(static_cast<std::size_t>(table[i].outcome), i) << "row " << i;
-    for (common::Mode mode : modes) {
+    for (wavcsv::Mode mode : modes) {
       EXPECT_EQ(ending_text(ending(table[i].outcome), mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
           << "outcome " << i;
     }
@@ -120,9 +120,9 @@ TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
       {output_name_too_long, 19, e::vastik::out_too_long + e::press_enter},
       {write_failed, 20, e::write_failed("out.x")},
   };
-  expect_endings(table, vastik::ending, {common::Mode::interactive});
+  expect_endings(table, vastik::ending, {wavcsv::Mode::interactive});
   // Argument mode: a successful run ends without a word and without waiting.
-  EXPECT_EQ(ending_text(vastik::ending(done), common::Mode::arguments), "0:");
+  EXPECT_EQ(ending_text(vastik::ending(done), wavcsv::Mode::arguments), "0:");
 }
 
 TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
@@ -139,7 +139,7 @@ TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
       {output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
       {write_failed, 20, e::write_failed("out.x")},
   };
-  expect_endings(table, dremlo::ending, {common::Mode::interactive, common::Mode::arguments});
+  expect_endings(table, dremlo::ending, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
 }
 
 // The check that keeps a header display's format and its arguments together: a table whose format does not
@@ -167,7 +167,7 @@ constexpr FormatCase format_cases[] = {
 };
 constexpr bool format_cases_hold() {
   for (const FormatCase& c : format_cases)
-    if (common::takes_conversions(c.format, c.conversions) != c.taken) return false;
+    if (wavcsv::takes_conversions(c.format, c.conversions) != c.taken) return false;
   return true;
 }
 static_assert(format_cases_hold());

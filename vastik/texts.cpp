@@ -8,11 +8,11 @@
 #include "shift_jis_check.h"
 
 namespace vastik {
-namespace t = common::texts;
-using common::Ending;
-using common::Field;
+namespace t = wavcsv::texts;
+using wavcsv::Ending;
+using wavcsv::Field;
 
-const common::FrontEndSettings front_end_settings = {
+const wavcsv::FrontEndSettings front_end_settings = {
     "rb",
     "w",
     "csvに変更するwavファイル名を入力して下さい\t",
@@ -36,7 +36,7 @@ constexpr auto close_then_pause = Ending::Order::close_then_pause;
 
 }  // namespace
 
-common::Ending ending(Outcome outcome) {
+wavcsv::Ending ending(Outcome outcome) {
   switch (outcome) {
     case Outcome::done:
       return {0, {t::press_enter}, Ending::Name::none, close_then_pause, Ending::Pause::interactive_only};
@@ -73,7 +73,7 @@ constexpr const char* fixed_code_line = "%d,←固定（“%c%c%c%c”のunsigne
 }  // namespace
 
 // The display of each record ends in a blank line.
-constexpr std::array<HeaderRow, common::field_count> header_rows = {{
+constexpr std::array<HeaderRow, wavcsv::field_count> header_rows = {{
     {Field::riff_riff, "\tRiffHeader.riff=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
     {Field::riff_size, "\tRiffHeader.size=[%04X](%d)\t次から最後までのバイト数=dataサイズ+36\n",
      "%d,←dataサイズ+36[byte]\n"},
@@ -94,6 +94,6 @@ constexpr std::array<HeaderRow, common::field_count> header_rows = {{
     {Field::data_data, "\tDataChunk.data=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
     {Field::data_size, "\tDataChunk.size=[%04X](%d)byte\tdataサイズ\n\n", "%d,←dataサイズ[byte]\n"},
 }};
-static_assert(common::one_row_per_field(header_rows));
+static_assert(wavcsv::one_row_per_field(header_rows));
 
 }  // namespace vastik

@@ -11,27 +11,27 @@
 
 namespace vastik {
 
-common::Ending ending(Outcome outcome);
-extern const common::FrontEndSettings front_end_settings;
+wavcsv::Ending ending(Outcome outcome);
+extern const wavcsv::FrontEndSettings front_end_settings;
 
 // The conversions of a field's display, by the kind of the field: a code's display takes its value (unsigned)
 // and its four bytes in file order; a number's display takes its value (unsigned), then the number of its
 // line in the exchange file.
-constexpr std::string_view display_conversions(common::FieldKind kind) {
+constexpr std::string_view display_conversions(wavcsv::FieldKind kind) {
   switch (kind) {
-    case common::FieldKind::code: return "Xcccc";
-    case common::FieldKind::bits16:
-    case common::FieldKind::bits32: return "Xd";
+    case wavcsv::FieldKind::code: return "Xcccc";
+    case wavcsv::FieldKind::bits16:
+    case wavcsv::FieldKind::bits32: return "Xd";
   }
   return {};
 }
 
 // The conversions of a field's line in the exchange file: the number, and for a code its four bytes.
-constexpr std::string_view csv_line_conversions(common::FieldKind kind) {
+constexpr std::string_view csv_line_conversions(wavcsv::FieldKind kind) {
   switch (kind) {
-    case common::FieldKind::code: return "dcccc";
-    case common::FieldKind::bits16:
-    case common::FieldKind::bits32: return "d";
+    case wavcsv::FieldKind::code: return "dcccc";
+    case wavcsv::FieldKind::bits16:
+    case wavcsv::FieldKind::bits32: return "d";
   }
   return {};
 }
@@ -39,18 +39,18 @@ constexpr std::string_view csv_line_conversions(common::FieldKind kind) {
 // One header field's display on standard output and its line in the exchange file. Both formats are checked
 // when compiled against the conversions above for the kind of the field.
 struct HeaderRow {
-  common::Field field;
+  wavcsv::Field field;
   const char* display;
   const char* csv_line;
 
-  consteval HeaderRow(common::Field f, const char* display_format, const char* csv_line_format)
+  consteval HeaderRow(wavcsv::Field f, const char* display_format, const char* csv_line_format)
       : field(f), display(display_format), csv_line(csv_line_format) {
-    common::check_field_format(f, display_format, display_conversions);
-    common::check_field_format(f, csv_line_format, csv_line_conversions);
+    wavcsv::check_field_format(f, display_format, display_conversions);
+    wavcsv::check_field_format(f, csv_line_format, csv_line_conversions);
   }
 };
 // One row per field, in field order.
-extern const std::array<HeaderRow, common::field_count> header_rows;
+extern const std::array<HeaderRow, wavcsv::field_count> header_rows;
 
 extern const char* const header_title;
 extern const char* const counter_head;

@@ -12,19 +12,19 @@
 namespace vastik {
 namespace {
 
-using common::BlockReader;
-using common::BlockWriter;
-using common::Console;
-using common::HeaderSet;
+using wavcsv::BlockReader;
+using wavcsv::BlockWriter;
+using wavcsv::Console;
+using wavcsv::HeaderSet;
 
 // The first 44 bytes; a byte beyond the end of the file reads as 0xFF.
 HeaderSet read_header(BlockReader& wav) {
-  common::HeaderBytes bytes;
+  wavcsv::HeaderBytes bytes;
   bytes.fill(0xFF);
-  std::size_t n = std::min(wav.fill(common::header_bytes), common::header_bytes);
+  std::size_t n = std::min(wav.fill(wavcsv::header_bytes), wavcsv::header_bytes);
   std::memcpy(bytes.data(), wav.pos(), n);
   wav.advance_to(wav.pos() + n);
-  return common::parse_header(bytes);
+  return wavcsv::parse_header(bytes);
 }
 
 // A code's bytes as its CSV comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file for a
@@ -39,15 +39,15 @@ std::array<char, 4> comment_chars(std::array<char, 4> chars) {
 void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
-    const common::FieldInfo& field = common::field_info(row.field);
-    std::uint32_t value = common::field_value(header, row.field);
-    int number = common::header_line_number(field, value);
-    auto chars = common::code_chars(value);
+    const wavcsv::FieldInfo& field = wavcsv::field_info(row.field);
+    std::uint32_t value = wavcsv::field_value(header, row.field);
+    int number = wavcsv::header_line_number(field, value);
+    auto chars = wavcsv::code_chars(value);
     // The arguments of display_conversions and csv_line_conversions. A 16-bit field shows its unsigned value;
     // a 32-bit field's decimal is signed.
     char line[256];
     int n;
-    if (field.kind() == common::FieldKind::code) {
+    if (field.kind() == wavcsv::FieldKind::code) {
       console.outf(row.display, static_cast<unsigned>(value), chars[0], chars[1], chars[2], chars[3]);
       auto c = comment_chars(chars);
       n = std::snprintf(line, sizeof line, row.csv_line, number, c[0], c[1], c[2], c[3]);
@@ -60,9 +60,9 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
 }
 
 Outcome check_header(const HeaderSet& header) {
-  if (header.riff_header.riff != common::code_riff) return Outcome::not_riff;
-  if (header.riff_header.type != common::code_wave) return Outcome::not_wave;
-  if (header.format_chunk.id != common::code_fmt) return Outcome::not_fmt;
+  if (header.riff_header.riff != wavcsv::code_riff) return Outcome::not_riff;
+  if (header.riff_header.type != wavcsv::code_wave) return Outcome::not_wave;
+  if (header.format_chunk.id != wavcsv::code_fmt) return Outcome::not_fmt;
   if (header.format_chunk.bitswidth != 16) return Outcome::not_16_bit;
   return Outcome::done;
 }
@@ -85,7 +85,7 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
       word = Counter::carried(word);
       digit = 0;
     }
-    l = common::put_sample_line(l, common::load_le16(in + 2 * k));
+    l = wavcsv::put_sample_line(l, wavcsv::load_le16(in + 2 * k));
   }
   counter.set_word(word);
   line = l;
@@ -114,7 +114,7 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
     } else {
       for (std::uint32_t k = 0; k < n; ++k) {
         shown = counter.put(shown);
-        line = common::put_sample_line(line, common::load_le16(in + 2 * k));
+        line = wavcsv::put_sample_line(line, wavcsv::load_le16(in + 2 * k));
       }
     }
     in += 2 * std::size_t{n};
@@ -133,22 +133,22 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
   if (available < 2) return available == 0 ? Outcome::early_end_tail_low : Outcome::early_end_tail_high;
   const std::uint8_t* in = wav.pos();
   char* line = csv.room(8);
-  csv.commit(common::put_sample_line(line, common::load_le16(in)));
+  csv.commit(wavcsv::put_sample_line(line, wavcsv::load_le16(in)));
   wav.advance_to(in + 2);
   return Outcome::done;
 }
 
-Outcome convert(std::span<const char* const> args, Console& console, common::Session& session) {
-  if (auto start = common::start(args, front_end_settings, console, session); start != common::Start::ready)
-    return common::outcome_of<Outcome>(start);
+Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
+  if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
+    return wavcsv::outcome_of<Outcome>(start);
   HeaderSet header = read_header(session.input);
   show_and_write_header(header, console, session.output);
   if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
-  std::uint32_t count = common::sample_count(header);
+  std::uint32_t count = wavcsv::sample_count(header);
   console.errf(counter_head, static_cast<int>(count));
   if (Outcome dumped = dump_samples(count, session.input, session.output, console); dumped != Outcome::done)
     return dumped;
-  if (common::has_odd_tail(header)) return dump_tail(session.input, session.output);
+  if (wavcsv::has_odd_tail(header)) return dump_tail(session.input, session.output);
   return Outcome::done;
 }
 
@@ -156,9 +156,9 @@ Outcome convert(std::span<const char* const> args, Console& console, common::Ses
 
 int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(in, out, err);
-  common::Session session;
+  wavcsv::Session session;
   Outcome outcome = convert(args, console, session);
-  return common::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+  return wavcsv::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
 }
 
 }  // namespace vastik
