@@ -7,6 +7,7 @@
 #include "dremlo.h"
 #include "field_format.h"
 #include "front_end.h"
+#include "run_end.h"
 #include "wav_header.h"
 
 namespace dremlo {

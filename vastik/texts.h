@@ -6,6 +6,7 @@
 
 #include "field_format.h"
 #include "front_end.h"
+#include "run_end.h"
 #include "vastik.h"
 #include "wav_header.h"
 
