@@ -17,6 +17,7 @@
 #include "dremlo.h"
 #include "reference_rules.h"
 #include "vastik.h"
+#include "wav_builder.h"
 
 namespace wavcsv_fuzz {
 namespace {
@@ -233,9 +234,11 @@ struct CommentShape {
 
 CommentShape learn_comment_shape() {
   CommentShape shape;
-  Header h = {code_of("RIFF"), 36, code_of("WAVE"), code_of("fmt "), 16, 1, 1, 44100, 88200, 2, 16,
-              code_of("data"), 0};
-  Captured run = run_over(vastik::run, "vastik", le_bytes(h));
+  const std::string canonical = testing_support::make_wav({}, "");
+  std::array<std::uint8_t, 44> bytes{};
+  std::memcpy(bytes.data(), canonical.data(), bytes.size());
+  Header h = header_of(bytes);
+  Captured run = run_over(vastik::run, "vastik", canonical);
   if (run.code != 0) {
     shape.problem = "the canonical empty WAV file does not convert: code " + std::to_string(run.code);
     return shape;
