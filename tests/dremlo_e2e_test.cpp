@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 
 #include "expected_texts.h"
 #include "fixtures.h"
@@ -238,6 +239,34 @@ TEST_P(DremloRun, BehavesAsAUserSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A file a few 1 MiB blocks long, saved in UTF-16 with a note beside some samples, gives the same WAV as its
+// Shift_JIS form: the decoder's pieces decode to uneven lengths, so the reader's blocks end inside them.
+TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {
+  std::mt19937 random(20261223);
+  std::vector<int> samples(999);
+  std::string lines;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int>(random() % 65536) - 32768;
+    lines += std::to_string(samples[i]) + (i % 7 == 0 ? ",音量を確かめる\n" : "\n");
+  }
+  const std::size_t repeats = 300;  // about 300,000 sample lines, 2.5 MB in Shift_JIS
+  std::string csv = mono_header(static_cast<long>(2 * samples.size() * repeats));
+  std::string data;
+  for (std::size_t r = 0; r < repeats; ++r) {
+    csv += lines;
+    data += sample_bytes(samples);
+  }
+  const std::string wav = make_wav({}, data);
+  ScratchFolder folder;
+  for (auto [saved, name] : {std::pair{Saved::shift_jis, "Shift_JIS"}, {Saved::utf16le, "UTF-16LE"},
+                              {Saved::utf16be, "UTF-16BE"}}) {
+    write_file(folder / "in.csv", saved_as(saved, csv));
+    ProgramRun run = run_program(dremlo_path(), in_out, "\n", folder.path());
+    EXPECT_EQ(run.code, 0) << name;
+    EXPECT_TRUE(read_file(folder / "out.wav") == wav) << name;
+  }
+}
 
 TEST(DremloRun, FullDiskIsReportedBeforeTheSuccessPrompt) {
   ScratchFolder folder;
