@@ -217,6 +217,12 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
       files.push_back(f);
     }
   }
+  // A whole piece of double-byte characters (the second piece: the first is the 131072 units before them): the
+  // decoder's text at its longest, two bytes a unit.
+  File kanji{std::vector<std::uint16_t>(131072, '1'), false};
+  kanji.units.insert(kanji.units.end(), 131072, 0x4F1A);
+  kanji.units.insert(kanji.units.end(), 10, '2');
+  files.push_back(kanji);
   for (bool big_endian : {false, true}) {
     for (const File& f : files) {
       std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <random>
 
 #include "expected_texts.h"
 #include "fixtures.h"
@@ -167,10 +168,12 @@ const std::vector<Case> cases = {
      {}, mono3},
     // Spreadsheet saves: quoted numbers, and the encodings a byte order mark names.
     {"every_field_quoted", in_out, "", quoted(mono3_csv, false), 0, ok, std::nullopt,
-     {"RiffHeader.riff=[RIFF]\t｜\"←固定（“RIFF”のunsigned long int変数代入値）\"\n", "DataChunk.size=6\t｜\"←dataサイズ[byte]\"\n"},
+     {ed::display_line(Field::riff, "RIFF", "\"" + ev::csv_comment(Field::riff, "RIFF") + "\""),
+      ed::display_line(Field::data_size, "6", "\"" + ev::csv_comment(Field::data_size) + "\"")},
      mono3},
     {"each_header_line_one_quoted_field", in_out, "", quoted(mono3_csv, true), 0, ok, std::nullopt,
-     {"RiffHeader.riff=[RIFF]\t｜←固定（“RIFF”のunsigned long int変数代入値）\"\n", "DataChunk.size=6\t｜←dataサイズ[byte]\"\n"},
+     {ed::display_line(Field::riff, "RIFF", ev::csv_comment(Field::riff, "RIFF") + "\""),
+      ed::display_line(Field::data_size, "6", ev::csv_comment(Field::data_size) + "\"")},
      mono3},
     {"utf8_file_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
      expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
@@ -184,16 +187,16 @@ const std::vector<Case> cases = {
     {"utf16be_file", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3,
      Saved::utf16be},
     {"utf16_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
-     std::nullopt, {"FormatChunk.size=16\t｜caf??\n"}, mono3, Saved::utf16le},
+     std::nullopt, {ed::display_line(Field::format_size, "16", "caf??")}, mono3, Saved::utf16le},
     {"utf8_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
-     std::nullopt, {"FormatChunk.size=16\t｜caf??\n"}, mono3, Saved::utf8},
+     std::nullopt, {ed::display_line(Field::format_size, "16", "caf??")}, mono3, Saved::utf8},
     // U+FEFF, as Gnumeric writes it now and then, inside numbers too.
     {"utf16_zero_width_no_break_spaces_are_dropped", in_out, "", plain_header("4") + "1\uFEFF2\n\uFEFF-3\n", 0, ok,
      std::nullopt, {}, plain_wav(4, sample_bytes({12, -3})), Saved::utf16le},
     // Bytes that a text-mode stream would take as the end of the file (1A in 会) or as a line end (0D 0A across
     // U+0D30 and the line end).
     {"utf16_bytes_are_not_text_mode_bytes", in_out, "", edited(5, "16,会\u0D30"), 0, ok, std::nullopt,
-     {"FormatChunk.size=16\t｜会?\n"}, mono3, Saved::utf16le},
+     {ed::display_line(Field::format_size, "16", "会?")}, mono3, Saved::utf16le},
     {"sample_values_wrap_to_16_bits", in_out, "", plain_header("10") + "65535\n-1\n65536\n-32769\n123,456\n", 0, ok,
      std::nullopt, {}, plain_wav(10, sample_bytes({-1, -1, 0, 32767, 123}))},
     {"numbers_past_32_bits_wrap", in_out, "", edited(8, "4294967297,x"), 0, ok, std::nullopt,
@@ -238,6 +241,34 @@ TEST_P(DremloRun, BehavesAsAUserSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A file a few 1 MiB blocks long, saved in UTF-16 with a note beside some samples, gives the same WAV as its
+// Shift_JIS form: the decoder's pieces decode to uneven lengths, so the reader's blocks end inside them.
+TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {
+  std::mt19937 random(20261223);
+  std::vector<int> samples(999);
+  std::string lines;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int>(random() % 65536) - 32768;
+    lines += std::to_string(samples[i]) + (i % 7 == 0 ? ",音量を確かめる\n" : "\n");
+  }
+  const std::size_t repeats = 300;  // about 300,000 sample lines, 2.5 MB in Shift_JIS
+  std::string csv = mono_header(static_cast<long>(2 * samples.size() * repeats));
+  std::string data;
+  for (std::size_t r = 0; r < repeats; ++r) {
+    csv += lines;
+    data += sample_bytes(samples);
+  }
+  const std::string wav = make_wav({}, data);
+  ScratchFolder folder;
+  for (auto [saved, name] : {std::pair{Saved::shift_jis, "Shift_JIS"}, {Saved::utf16le, "UTF-16LE"},
+                              {Saved::utf16be, "UTF-16BE"}}) {
+    write_file(folder / "in.csv", saved_as(saved, csv));
+    ProgramRun run = run_program(dremlo_path(), in_out, "\n", folder.path());
+    EXPECT_EQ(run.code, 0) << name;
+    EXPECT_TRUE(read_file(folder / "out.wav") == wav) << name;
+  }
+}
 
 TEST(DremloRun, FullDiskIsReportedBeforeTheSuccessPrompt) {
   ScratchFolder folder;

@@ -99,11 +99,11 @@ TEST(VastikOnATerminal, LineTypedAheadIsDropped) {
   ScratchFolder folder;
   write_file(folder / "in.wav", mono3);
   Terminal terminal(vastik_path(), {}, folder.path(), "C");
-  ASSERT_TRUE(terminal.wait_for(sjis("入力して下さい\t")));
+  ASSERT_TRUE(terminal.wait_for(sjis(expected::vastik::prompt_in)));
   terminal.type("in.wav\ntyped-ahead.csv\n");
-  ASSERT_TRUE(terminal.wait_for(sjis("入力して下さい\t\t")));
+  ASSERT_TRUE(terminal.wait_for(sjis(expected::vastik::prompt_out)));
   terminal.type("out.csv\n");
-  ASSERT_TRUE(terminal.wait_for(sjis("Enterキーを押すと終了します。")));
+  ASSERT_TRUE(terminal.wait_for(sjis(expected::press_enter)));
   terminal.type("\n");
   EXPECT_EQ(terminal.finish(), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "typed-ahead.csv"));
