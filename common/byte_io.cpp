@@ -7,8 +7,7 @@
 
 namespace wavcsv {
 
-BlockReader::BlockReader()
-    : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
+BlockReader::BlockReader() : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 BlockReader::~BlockReader() { close(); }
 

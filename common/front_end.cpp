@@ -73,8 +73,7 @@ Start open_files(const FrontEndSettings& settings, Session& session) {
 
 }  // namespace
 
-Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
-            Session& session) {
+Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console, Session& session) {
   if (Start names = take_names(args, settings, console, session); names != Start::ready) return names;
   console.named(Console::To::output, texts::input_echo, session.input_name);
   console.named(Console::To::output, texts::output_echo, session.output_name);

@@ -59,7 +59,6 @@ Outcome outcome_of(Start start) {
 }
 
 // Chooses the mode, takes and checks the names, echoes them and opens both files into `session`.
-Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
-            Session& session);
+Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console, Session& session);
 
 }  // namespace wavcsv

@@ -296,10 +296,12 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
     }
     e.csv += shape.after[f];
   }
+  // clang-format off
   if (h[riff_field] != code_of("RIFF")) e.code = 14;
   else if (h[type_field] != code_of("WAVE")) e.code = 15;
   else if (h[fmt_field] != code_of("fmt ")) e.code = 16;
   else if ((h[bits_field] & 0xFFFF) != 16) e.code = 17;
+  // clang-format on
   if (e.code != 0) return e;
 
   const std::uint64_t count = h[size_field] / 2;

@@ -2,8 +2,6 @@
 // byte-by-byte reading of the same rules, across block boundaries.
 #include "csv_reader.h"
 
-#include "reference_rules.h"
-
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_rules.h"
 #include "support.h"
 
 namespace {
@@ -53,6 +52,7 @@ TEST(HeaderLine, ReadsByTheRules) {
     std::string comment;
     std::string rest;
   } rows[] = {
+      // clang-format off
       {"16,abc\nNEXT", true, 16, "abc", "NEXT"},
       {"16\nNEXT", true, 16, "", "NEXT"},                 // no comma: empty comment
       {"16,a,b,c\nNEXT", true, 16, "a", "NEXT"},          // text ends at the next comma
@@ -88,6 +88,7 @@ TEST(HeaderLine, ReadsByTheRules) {
       {"\"-\",x\nNEXT", true, 0, "\"-\"", "NEXT"},
       {"\"", true, 0, "\"", ""},
   };
+  // clang-format on
   for (const Row& row : rows) {
     Input in(row.input);
     std::uint32_t value = 12345;
@@ -121,6 +122,7 @@ TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
     std::string input;
     std::string comment;  // Shift_JIS
   } rows[] = {
+      // clang-format off
       {"16,\xE3\x81\x82\xE3\x81\x84\n", testing_support::sjis("あい")},
       {"16,\xEF\xBD\xB1x\n", "\xB1x"},                            // a half-width katakana is one byte
       {"16,caf\xC3\xA9 \xF0\x9F\x98\x80\n", "caf? ?"},           // é and an emoji have no Shift_JIS form
@@ -131,6 +133,7 @@ TEST(HeaderLine, Utf8CommentsBecomeShiftJis) {
       {"16,x\r\xEF\xBB\xBF\n", "x"},
       {"16," + a + "," + a + "\n", testing_support::sjis("あ")},
   };
+  // clang-format on
   for (const Row& row : rows) {
     Input in(mark + row.input + "NEXT", true);
     std::uint32_t value = 0;
@@ -160,6 +163,7 @@ TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
     std::string file;
     std::string text;  // what the reader hands out
   } rows[] = {
+      // clang-format off
       {"\xFF\xFE" "1\0\n\0"s, "1\n"},
       {"\xFE\xFF" "\0" "1\0\n"s, "1\n"},
       {"\xEF\xBB\xBF" "1\n", "1\n"},
@@ -171,6 +175,7 @@ TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
       {"\xFF\xFE", ""},
       {"\xFF\xFE" "1", "?"},                   // an odd last byte
   };
+  // clang-format on
   for (const Row& row : rows) {
     Input in(row.file, true);
     EXPECT_EQ(in.rest(), row.text) << row.file;
@@ -190,9 +195,11 @@ std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian
 
 TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
   // Characters that take one byte, two bytes, none and a `?`, pairs and lone surrogates, many of each.
+  // clang-format off
   const std::vector<std::vector<std::uint16_t>> pieces = {
       {'7'}, {'\n'}, {'-', '1', '2', '\r', '\n'}, {0x3042}, {0x4F1A}, {0xFF71}, {0xE9}, {0xFEFF},
       {0xD83D, 0xDE00}, {0xD800}, {0xDC00}, {0xDBFF}, {0x0D30, '\n'}, {0x00A7}};
+  // clang-format on
   std::mt19937 random(11);
   struct File {
     std::vector<std::uint16_t> units;
@@ -210,7 +217,8 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
   }
   // A pair, a character and U+FEFF on each side of where the decoder's pieces (256 KiB) meet.
   for (std::size_t at = 131070; at <= 131072; ++at) {
-    for (std::vector<std::uint16_t> special : {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
+    for (std::vector<std::uint16_t> special :
+         {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
       File f{std::vector<std::uint16_t>(at, '1'), false};
       f.units.insert(f.units.end(), special.begin(), special.end());
       f.units.insert(f.units.end(), 10, '2');
@@ -255,11 +263,13 @@ std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) {
 
 TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
   const char* lines[] = {
+      // clang-format off
       "0\n", "-1104\n", "32767\n", "65535\n", "-32768\n", "1234567\n", "12345678\n", "123456789012\n",
       "+5\n", "-\n", "+\n", "-x\n", "x\n", "\n", "  7\n", "\t-8\r\n", "9\r\n", "10,11\n", "12 13\n",
       "0000000000000042\n", "-0\n", "4294967295\n", "4294967296\n", "99999999999999999999\n", "5", "--5\n",
       "\"-5\"\n", "\"12\",\"x\"\n", "\"12\n", "\"\"12\n", "\" 12\"\n", "\"x\"\n", "\"\n", "\"-\"\n", "\"+3\"\"\n",
   };
+  // clang-format on
   for (const char* line : lines) {
     std::string text = std::string(line) + "77\n";
     EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2)) << line;
@@ -288,8 +298,8 @@ TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
 
 TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
   std::mt19937 random(7);
-  const std::string pieces[] = {"-", "+", "0", "1", "9", "12345", "-32768", "\n", "\n", "\n", "\r\n", " ", ",",
-                                "x", "\t", "9999999999", "7\n", "-3\n"};
+  const std::string pieces[] = {"-",  "+",    "0", "1", "9", "12345", "-32768",     "\n",  "\n",
+                                "\n", "\r\n", " ", ",", "x", "\t",    "9999999999", "7\n", "-3\n"};
   for (int round = 0; round < 4; ++round) {
     std::string text;
     std::size_t size = round == 0 ? (std::size_t{3} << 20) : 5000;  // the first spans several blocks

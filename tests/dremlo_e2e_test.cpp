@@ -78,7 +78,7 @@ std::string quoted(const std::string& csv, bool whole_line) {
 struct Case {
   const char* name;
   std::vector<std::string> args;
-  std::string input;  // standard input
+  std::string input;               // standard input
   std::optional<std::string> csv;  // UTF-8 text of in.csv, written in Shift_JIS; absent: no in.csv
   int code;
   std::string err;                        // UTF-8
@@ -93,6 +93,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const std::string ok = expected::press_enter;
 
 const std::vector<Case> cases = {
+    // clang-format off
     // The main paths.
     {"arguments_convert_and_pause", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display,
      {}, mono3},
@@ -209,6 +210,7 @@ const std::vector<Case> cases = {
     {"long_comment_keeps_255_bytes", in_out, "", edited(5, "16," + std::string(300, 'c')), 0, ok, std::nullopt,
      {ed::display_line(Field::format_size, "16", std::string(255, 'c'))}, mono3},
 };
+// clang-format on
 
 class DremloRun : public ::testing::TestWithParam<Case> {};
 
@@ -261,8 +263,8 @@ TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {
   }
   const std::string wav = make_wav({}, data);
   ScratchFolder folder;
-  for (auto [saved, name] : {std::pair{Saved::shift_jis, "Shift_JIS"}, {Saved::utf16le, "UTF-16LE"},
-                              {Saved::utf16be, "UTF-16BE"}}) {
+  for (auto [saved, name] :
+       {std::pair{Saved::shift_jis, "Shift_JIS"}, {Saved::utf16le, "UTF-16LE"}, {Saved::utf16be, "UTF-16BE"}}) {
     write_file(folder / "in.csv", saved_as(saved, csv));
     ProgramRun run = run_program(dremlo_path(), in_out, "\n", folder.path());
     EXPECT_EQ(run.code, 0) << name;

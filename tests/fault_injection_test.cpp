@@ -407,10 +407,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
 struct VastikHuge {
   const char* name;
   std::uint32_t data_size;
-  int present;        // whole samples in the file
-  bool extra_byte;    // one more byte after them
-  const char* head;   // the counter's head line
-  int early_end;      // the number in the message
+  int present;       // whole samples in the file
+  bool extra_byte;   // one more byte after them
+  const char* head;  // the counter's head line
+  int early_end;     // the number in the message
 };
 
 void PrintTo(const VastikHuge& c, std::ostream* os) { *os << c.name; }
@@ -445,8 +445,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VastikHugeSize, ::testing::ValuesIn(vastik_huge)
                          [](const auto& p) { return std::string(p.param.name); });
 
 struct DremloHuge {
-  const char* line;          // the data-size line's number
-  std::uint32_t data_size;   // what the WAV header must hold
+  const char* line;         // the data-size line's number
+  std::uint32_t data_size;  // what the WAV header must hold
 };
 
 void PrintTo(const DremloHuge& c, std::ostream* os) { *os << c.line; }
@@ -465,9 +465,11 @@ TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
 }
 
 const DremloHuge dremlo_huge[] = {
+    // clang-format off
     {"-1", 0xFFFFFFFF},          {"-2", 0xFFFFFFFE},          {"4294967295", 0xFFFFFFFF},
     {"-4294967297", 0xFFFFFFFF}, {"8589934590", 0xFFFFFFFE},  {"2147483648", 0x80000000},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DremloHugeSize, ::testing::ValuesIn(dremlo_huge), [](const auto& p) {
   std::string name = p.param.line;

@@ -26,10 +26,10 @@ struct ProgramRun {
 
 // How one standard stream reaches the program.
 enum class Wiring : std::uint8_t {
-  file,       // a file: standard input holds `input`; what is written is read back afterwards
-  pipe,       // a pipe: standard input gets `input` and stays open until the program ends (a pause waits)
-  closed,     // no descriptor at all
-  no_reader,  // (output streams) a pipe whose reading end is closed before the program starts
+  file,         // a file: standard input holds `input`; what is written is read back afterwards
+  pipe,         // a pipe: standard input gets `input` and stays open until the program ends (a pause waits)
+  closed,       // no descriptor at all
+  no_reader,    // (output streams) a pipe whose reading end is closed before the program starts
   with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the
                 // order their bytes left the program and `err` stays empty
 };

@@ -45,8 +45,7 @@ TEST(RoundTrip, ComesBackByteForByte) {
       {"one byte of data and its pad byte", canonical(1, 8000, "\x7F", '\x00')},
       {"odd size with a pad byte that is not zero", canonical(1, 8000, sample_bytes({1, 2, 3}) + "\x80", '\xFE')},
       // The CSV comment shows each as a blank; the number keeps them (a Windows text-mode reader stops at 0x1A).
-      {"LF, CR LF and Ctrl-Z in DataChunk.data",
-       make_wav({.data = "\n\r\n\x1A"}, sample_bytes({-2, 7}))},
+      {"LF, CR LF and Ctrl-Z in DataChunk.data", make_wav({.data = "\n\r\n\x1A"}, sample_bytes({-2, 7}))},
   };
   for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.wav) << row.what;
 }
@@ -66,8 +65,8 @@ TEST(RoundTrip, SeededRandomFiles) {
     std::string data(length(random), '\0');
     for (char& c : data) c = static_cast<char>(random());
     std::uint16_t channels = static_cast<std::uint16_t>(1 + random() % 2);
-    std::string wav = canonical(channels, 8000 + static_cast<std::uint32_t>(random() % 40000), data,
-                                static_cast<char>(random()));
+    std::string wav =
+        canonical(channels, 8000 + static_cast<std::uint32_t>(random() % 40000), data, static_cast<char>(random()));
     EXPECT_EQ(round_trip(wav), wav) << "file " << i << " of " << data.size() << " data bytes";
   }
 }

@@ -234,7 +234,8 @@ TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
       setup(piped_folder);
       std::string typed;
       for (const auto& step : c.dialogue) typed += step.second;
-      ProgramRun piped = run_program(program, c.args, {.input = typed, .folder = piped_folder.path(), .err = Wiring::with_output});
+      ProgramRun piped =
+          run_program(program, c.args, {.input = typed, .folder = piped_folder.path(), .err = Wiring::with_output});
 
       ScratchFolder folder;
       setup(folder);

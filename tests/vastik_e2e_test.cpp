@@ -47,7 +47,7 @@ const std::string name256 = std::string(252, 'a') + ".wav";
 struct Case {
   const char* name;
   std::vector<std::string> args;
-  std::string input;                          // standard input
+  std::string input;                         // standard input
   std::map<std::string, std::string> files;  // made in the folder first; all but out.csv must stay unchanged
   int code;
   std::string err;                 // UTF-8
@@ -61,6 +61,7 @@ std::string with_header(const std::string& display, const std::string& in = "in.
 }
 
 const std::vector<Case> cases = {
+    // clang-format off
     // The main paths.
     {"arguments_convert_without_pause", {"in.wav", "out.csv"}, "", {{"in.wav", mono3}}, 0, counter3,
      with_header(mono3_display), mono3_csv},
@@ -171,6 +172,7 @@ const std::vector<Case> cases = {
      "       /4\r      1\r      2\r      3\r      4\r", std::nullopt,
      csv_header(44, 2, 8000, 32000, 4, 8) + "1\n-1\n2\n-2\n"},
 };
+// clang-format on
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -256,12 +258,15 @@ TEST(VastikRun, BothStreamsOnOnePipeKeepTheProgramsOrder) {
   };
   namespace e = expected;
   const Row rows[] = {
+      // clang-format off
       {{"in.wav", "out.csv"}, "", ""},
       {{}, "in.wav\nout.csv\n\n", e::banner + e::vastik::prompt_in + e::vastik::prompt_out},
   };
+  // clang-format on
   for (const Row& row : rows) {
     ProgramRun apart = run_program(vastik_path(), row.args, row.input, folder.path());
-    ProgramRun together = run_program(vastik_path(), row.args, {.input = row.input, .folder = folder.path(), .err = Wiring::with_output});
+    ProgramRun together =
+        run_program(vastik_path(), row.args, {.input = row.input, .folder = folder.path(), .err = Wiring::with_output});
     std::string first = text_form(sjis(row.err_first));
     ASSERT_EQ(apart.err.substr(0, first.size()), first);
     EXPECT_EQ(together.code, 0);
