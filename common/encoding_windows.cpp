@@ -1,16 +1,10 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 
 #include "encoding_platform.h"
+#include "win32.h"
 
 namespace wavcsv::platform {
 

@@ -1,17 +1,11 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "platform.h"
+#include "win32.h"
 
 namespace wavcsv::platform {
 namespace {
