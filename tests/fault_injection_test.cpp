@@ -533,13 +533,11 @@ TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {
   long power = 10;  // the next growth by a digit
   for (long n = 1; n <= 100000002; ++n) {
     if (n > power + 2) power *= 10;
+    char* end = counter.put(out);
     if (n >= power - 2 || n % 1000003 == 0) {
       int length = std::snprintf(expected, sizeof expected, "%7ld\r", n);
-      char text[vastik::Counter::stride];
-      std::size_t shown = counter.copy_to(text);
-      ASSERT_EQ(std::string(text, shown), std::string(expected, static_cast<std::size_t>(length))) << n;
+      ASSERT_EQ(std::string(out, end), std::string(expected, static_cast<std::size_t>(length))) << n;
     }
-    counter.put(out);
   }
 }
 

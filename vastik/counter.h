@@ -22,12 +22,6 @@ class Counter {
     return end;
   }
 
-  // The text of the current number.
-  std::size_t copy_to(char (&out)[stride]) const {
-    std::memcpy(out, text_, stride);
-    return length_;
-  }
-
   // The text as one word while the number is below first_long; storing the word writes the text.
   std::uint64_t word() const {
     std::uint64_t w;
