@@ -1,8 +1,10 @@
 // vastik as a user runs it: the built program in a fresh folder, with arguments and standard input; each case
 // compares the exit status, both output streams and the CSV file byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -362,6 +364,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, VastikRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 INSTANTIATE_TEST_SUITE_P(Chunks, VastikRun, ::testing::ValuesIn(chunks::cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A FIFO hands the file over in pieces; the reader's first block still holds the whole first MiB, so the data
+// chunk whose head ends it is found without a seek.
+TEST(VastikRun, FindsTheDataChunkInAFifo) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "in.wav").c_str(), 0600), 0);
+  const std::string wav = chunked_wav({}, "", riff_chunk("LIST", chunks::zeros_inside), chunks::mono3_data);
+  RunOptions options{.folder = folder.path(), .while_running = [&] {
+                       std::ofstream fifo(folder / "in.wav", std::ios::binary);
+                       fifo.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+                     }};
+  ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, options);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, text_form(sjis(with_header(ev::skipped_chunk("LIST", chunks::list_inside) + mono3_display))));
+  EXPECT_EQ(read_file(folder / "out.csv"), text_form(sjis(mono3_csv)));
+}
 
 TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
   ScratchFolder folder;
