@@ -4,7 +4,7 @@
 Started by bench/run.sh after bench.py (the same release programs and input generator). The LIST form is the
 generator's noise file with the LIST chunk that ffmpeg writes by default put between the format and the data
 chunk. Both forms must give the same CSV file; the table shows the samples per second of each (median of the
-runs, the two forms interleaved) and callgrind's instructions per sample of each. Written to list_chunk.txt in
+runs, the two forms interleaved, each first in every other pair) and callgrind's instructions per sample of each. Written to list_chunk.txt in
 the scratch folder. A measurement, not a test: a missed target is marked, the script still succeeds.
 """
 
@@ -18,7 +18,7 @@ import sys
 import time
 
 SPEED_RATIO = 1.05  # LIST form time / canonical time: the same samples per second, within the noise of a run
-IR_SLACK = 0.01     # instructions per sample: the LIST form's may exceed the canonical's by this much
+IR_SLACK = 0.001    # instructions per sample in the sample loop: the LIST form's may exceed the canonical's by this
 
 
 def make_list_form(canonical, path):
@@ -84,8 +84,8 @@ def main():
 
     print(f"bench: timing vastik on both forms, {args.runs} runs", file=sys.stderr, flush=True)
     times = {k: [] for k in forms}
-    for _ in range(args.runs):
-        for k in forms:
+    for run in range(args.runs):
+        for k in sorted(forms, reverse=run % 2 == 1):  # each form goes first in every other pair
             os.unlink(csv[k])
             times[k].append(timed([vastik, forms[k], csv[k]]))
     median = {k: statistics.median(v) for k, v in times.items()}
@@ -103,16 +103,32 @@ def main():
     else:
         print("bench: callgrind on both forms", file=sys.stderr, flush=True)
         p = args.profile_samples
-        pw = {"canonical": os.path.join(scratch, f"noise_{p}.wav"), "LIST": os.path.join(scratch, f"list_{p}.wav")}
-        subprocess.run([args.gen, "noise", str(p), pw["canonical"]], check=True)
-        make_list_form(pw["canonical"], pw["LIST"])
-        ir = {k: callgrind([vastik, pw[k], os.path.join(scratch, "profile.csv")],
-                           os.path.join(scratch, f"callgrind_{k}.out")) / p for k in pw}
-        lines.append(f"Instructions per sample: callgrind total Ir / samples ({p:,} samples, stderr to /dev/null)")
-        lines.append(f"canonical {ir['canonical']:.3f}   LIST {ir['LIST']:.3f}   "
-                     f"{mark(ir['LIST'] <= ir['canonical'] + IR_SLACK)}")
-        for path in list(pw.values()) + [os.path.join(scratch, "profile.csv")]:
-            os.unlink(path)
+        ir = {}
+        for k in forms:
+            for samples in (p, 2 * p):
+                canonical = os.path.join(scratch, f"noise_{samples}.wav")
+                wav = os.path.join(scratch, f"{k}_{samples}.wav")
+                subprocess.run([args.gen, "noise", str(samples), canonical], check=True)
+                if k == "LIST":
+                    make_list_form(canonical, wav)
+                else:
+                    wav = canonical
+                ir[k, samples] = callgrind([vastik, wav, os.path.join(scratch, "profile.csv")],
+                                           os.path.join(scratch, f"callgrind_{k}_{samples}.out"))
+                for path in {canonical, wav, os.path.join(scratch, "profile.csv")}:
+                    os.unlink(path)
+        # The second million samples' instructions are the sample loop's alone: the start, the header and the
+        # walk to the data chunk are paid once.
+        loop = {k: (ir[k, 2 * p] - ir[k, p]) / p for k in forms}
+        lines.append(f"Instructions: callgrind total Ir on {p:,} and {2 * p:,} samples, stderr to /dev/null;")
+        lines.append("per sample = total / samples; in the loop = (Ir at 2x - Ir at 1x) / samples")
+        lines.append("form        per sample   in the loop   total Ir     target")
+        for k in forms:
+            target = f"loop within {IR_SLACK} of canonical  {mark(loop[k] <= loop['canonical'] + IR_SLACK)}" \
+                if k == "LIST" else ""
+            lines.append(f"{k:<10}  {ir[k, p] / p:10.3f}   {loop[k]:11.4f}   {ir[k, p]:>11,}  {target}")
+        lines.append(f"the LIST form's extra instructions at {p:,} samples (the walk and its line): "
+                     f"{ir['LIST', p] - ir['canonical', p]:,}")
 
     for path in list(forms.values()) + list(csv.values()):
         os.unlink(path)
