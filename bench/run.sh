@@ -12,4 +12,6 @@ df -h "$scratch" >&2
 # The release preset builds the input generator (bench/make_wav.cpp) too, into build/release/bench.
 cmake --workflow --preset release >&2
 
-exec python3 bench/bench.py --bin build/release/bin --gen build/release/bench/make_wav --scratch "$scratch" "$@"
+python3 bench/bench.py --bin build/release/bin --gen build/release/bench/make_wav --scratch "$scratch" "$@"
+# A file with a LIST chunk before its data chunk, next to the canonical one (bench/list_chunk.py).
+exec python3 bench/list_chunk.py --bin build/release/bin --gen build/release/bench/make_wav --scratch "$scratch" "$@"

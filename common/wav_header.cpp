@@ -1,4 +1,7 @@
+// The header records' fields by name, their bytes, and the walk to the data chunk of a file with more chunks.
 #include "wav_header.h"
+
+#include <algorithm>
 
 namespace wavcsv {
 
@@ -57,6 +60,58 @@ HeaderBytes serialize_header(const HeaderSet& header) {
     for (unsigned i = 0; i < f.width; ++i) bytes[f.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   return bytes;
+}
+
+namespace {
+
+// The canonical header's place of the data chunk's head.
+constexpr std::uint64_t canonical_data_at = 36;
+constexpr std::uint32_t canonical_format_size = 16;
+
+std::uint32_t load_le32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
+  std::uint32_t value = 0;
+  for (unsigned i = 4; i-- > 0;) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+}  // namespace
+
+bool walks_chunks(const HeaderSet& h) {
+  return h.riff_header.riff == code_riff && h.riff_header.type == code_wave && h.format_chunk.id == code_fmt &&
+         h.format_chunk.size >= canonical_format_size && h.data_chunk.data != code_data;
+}
+
+std::uint64_t first_chunk_at(const HeaderSet& h) {
+  std::uint64_t size = h.format_chunk.size;
+  return 20 + size + (size & 1u);
+}
+
+std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
+  if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
+  return ChunkHead{at, load_le32(first, at), load_le32(first, at + 4)};
+}
+
+std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first) {
+  first = first.first(std::min(first.size(), data_head_reach));
+  // Each step moves on by at least a head's 8 bytes, so the walk ends within the bytes held.
+  for (std::uint64_t at = first_chunk_at(header);;) {
+    std::optional<ChunkHead> chunk = chunk_head_at(first, at);
+    if (!chunk || chunk->id == code_data) return chunk;
+    at = next_chunk_at(*chunk);
+  }
+}
+
+HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data) {
+  HeaderSet h = header;
+  // The skipped bytes (the format chunk's bytes past 16 with their pad, and every skipped chunk whole) are
+  // exactly those between the canonical place of the data chunk's head and its place in this file.
+  h.riff_header.size -= static_cast<std::uint32_t>(data.at - canonical_data_at);
+  if (h.format_chunk.format == format_extensible && h.format_chunk.size >= extensible_format_size &&
+      std::equal(pcm_sub_format.begin(), pcm_sub_format.end(), first.begin() + 20 + 24))
+    h.format_chunk.format = 1;
+  h.format_chunk.size = canonical_format_size;
+  h.data_chunk = {code_data, data.size};
+  return h;
 }
 
 }  // namespace wavcsv

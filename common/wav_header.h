@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace wavcsv {
@@ -26,7 +28,7 @@ struct FormatChunk {
 };
 
 struct DataChunk {
-  std::uint32_t data;  // "data", or whatever chunk follows the format chunk
+  std::uint32_t data;  // "data", or whatever chunk follows the format chunk when no data chunk is found
   std::uint32_t size;  // bytes of sample data
 };
 
@@ -110,6 +112,50 @@ void set_field_value(HeaderSet& header, Field field, std::uint32_t value);
 
 HeaderSet parse_header(const HeaderBytes& bytes);
 HeaderBytes serialize_header(const HeaderSet& header);
+
+// --- Files with more chunks than the canonical three -----------------------------------------------------------
+//
+// A WAVE file may hold a longer format chunk (18 bytes with its cbSize, 40 for the extensible format) and other
+// chunks (LIST, PAD, bext, JUNK, fact, ...) before its data chunk. Such a file's chunks are walked from the end
+// of the format chunk: each is a 4-byte id, a 4-byte size and the size's bytes, plus a pad byte when the size
+// is odd. The data chunk's 8-byte head must lie within the first `data_head_reach` bytes of the file, which the
+// reader holds in its first block, so nothing is ever sought and a pipe works as well as a file.
+
+inline constexpr std::size_t data_head_reach = std::size_t{1} << 20;
+inline constexpr std::size_t chunk_head_bytes = 8;
+
+// The format code of the extensible format chunk, and the sub-format GUID (bytes 24 to 39 of that chunk's body)
+// that makes its audio plain PCM.
+inline constexpr std::uint16_t format_extensible = 0xFFFE;
+inline constexpr std::uint32_t extensible_format_size = 40;
+inline constexpr std::array<std::uint8_t, 16> pcm_sub_format = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                                0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// A chunk's head: where it starts in the file, its id and its size field.
+struct ChunkHead {
+  std::uint64_t at;
+  std::uint32_t id;
+  std::uint32_t size;
+};
+
+// True for a RIFF WAVE file with a format chunk of at least 16 bytes whose bytes 36 to 39 are not "data": its
+// chunks are walked for the data chunk. Every other file is read as its first 44 bytes stand.
+bool walks_chunks(const HeaderSet& header);
+// Where the first chunk after the format chunk starts: 20 + FormatChunk.size, rounded up to even.
+std::uint64_t first_chunk_at(const HeaderSet& header);
+// Where the chunk after `chunk` starts: past its body and its pad byte.
+inline std::uint64_t next_chunk_at(const ChunkHead& chunk) {
+  return chunk.at + chunk_head_bytes + chunk.size + (chunk.size & 1u);
+}
+// The chunk head at `at`, read from `first` (the first bytes of the file); none when its 8 bytes are not all
+// there.
+std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at);
+// The data chunk's head among `first`, the first bytes of the file (at most data_head_reach of them are
+// looked at); none when the chunks run past them first.
+std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first);
+// The header of the canonical file of the same audio: RiffHeader.size less every byte skipped (modulo 2^32),
+// a 16-byte format chunk (an extensible one with the PCM sub-format as format 1), the data chunk's size.
+HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data);
 
 // The number of 16-bit samples announced: DataChunk.size / 2, rounded down.
 inline std::uint32_t sample_count(const HeaderSet& header) { return header.data_chunk.size / 2; }

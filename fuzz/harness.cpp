@@ -226,11 +226,20 @@ void append_counter(std::string& out, std::uint64_t n) {
 
 // The comment of each CSV header line, as text before and after the four characters of a code (the texts
 // themselves are the program's own; what is checked is that only the number and the code characters change).
+// Also the first line of the header display, which follows the name echo and the lines of the pieces skipped.
 struct CommentShape {
   std::array<std::string, 13> before;
   std::array<std::string, 13> after;
+  std::string display_title;
   std::string problem;
 };
+
+// Where the name echo (two lines) ends on standard output.
+std::size_t after_echo(const std::string& out) {
+  std::size_t first = out.find('\n');
+  std::size_t second = first == std::string::npos ? first : out.find('\n', first + 1);
+  return second == std::string::npos ? out.size() : second + 1;
+}
 
 CommentShape learn_comment_shape() {
   CommentShape shape;
@@ -267,6 +276,8 @@ CommentShape learn_comment_shape() {
     at = end + 1;
   }
   if (at != run.file.size()) shape.problem = "canonical CSV has more than its 13 header lines";
+  std::size_t title = after_echo(run.out);
+  shape.display_title = run.out.substr(title, run.out.find('\n', title) + 1 - title);
   return shape;
 }
 
@@ -280,13 +291,16 @@ struct VastikExpected {
   std::string csv;
   std::string err_start;  // standard error starts with the counter's text
   bool err_exact = false;
-  int early_end = 0;  // the number in the early-end message
+  int early_end = 0;                                           // the number in the early-end message
+  std::vector<wavcsv_reference::WavReading::Skipped> skipped;  // named on standard output before the header
 };
 
 VastikExpected vastik_reference(const std::string& file, const CommentShape& shape) {
   VastikExpected e;
+  const wavcsv_reference::WavReading reading = wavcsv_reference::wav_reading(file);
+  e.skipped = reading.skipped;
   std::array<std::uint8_t, 44> bytes;
-  for (std::size_t i = 0; i < 44; ++i) bytes[i] = i < file.size() ? static_cast<std::uint8_t>(file[i]) : 0xFF;
+  std::memcpy(bytes.data(), reading.header.data(), bytes.size());
   Header h = header_of(bytes);
   for (unsigned f = 0; f < 13; ++f) {
     e.csv += header_number(f, h[f]) + "," + shape.before[f];
@@ -305,9 +319,10 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
   if (e.code != 0) return e;
 
   const std::uint64_t count = h[size_field] / 2;
-  const std::uint64_t data = file.size() > 44 ? file.size() - 44 : 0;
+  const std::size_t start = reading.samples_at;
+  const std::uint64_t data = file.size() > start ? file.size() - start : 0;
   const std::uint64_t present = std::min(count, data / 2);
-  auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[44 + k]); };
+  auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[start + k]); };
   e.err_start = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
   e.csv.reserve(e.csv.size() + 7 * present + 8);
   e.err_start.reserve(e.err_start.size() + 11 * (present + 1));
@@ -414,6 +429,24 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
   return file + bytes(rest);
 }
 
+// Standard output holds, after the name echo, one line for each piece skipped (its id in brackets, then its
+// number in decimal among the program's own text), then the header display.
+std::string skipped_lines_difference(const std::string& out, const VastikExpected& e, const CommentShape& shape) {
+  std::size_t at = after_echo(out);
+  for (const auto& piece : e.skipped) {
+    std::string head = "[" + piece.id + "]";
+    std::size_t end = out.find('\n', at + head.size());
+    if (out.compare(at, head.size(), head) != 0 || end == std::string::npos ||
+        out.substr(at + head.size(), end - at - head.size()).find(std::to_string(piece.number)) == std::string::npos)
+      return "standard output does not name the skipped piece " + head + " of " + std::to_string(piece.number);
+    at = end + 1;
+  }
+  if (out.compare(at, shape.display_title.size(), shape.display_title) != 0)
+    return "standard output does not show the header display after " + std::to_string(e.skipped.size()) +
+           " skipped pieces";
+  return "";
+}
+
 std::string check_vastik(std::span<const std::uint8_t> input) {
   const CommentShape& shape = comment_shape();
   if (!shape.problem.empty()) return shape.problem;
@@ -425,6 +458,7 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
   if (!run.has_file) return "no CSV file was made";
   if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
+  if (std::string p = skipped_lines_difference(run.out, e, shape); !p.empty()) return p;
   if (e.err_exact) return difference("standard error", e.err_start, run.err);
   if (!e.err_start.empty()) {
     if (std::string p = difference("counter on standard error", e.err_start, run.err.substr(0, e.err_start.size()));

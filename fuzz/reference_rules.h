@@ -1,12 +1,15 @@
 // The exchange-file reading rules, one byte at a time and in the plainest way: the reference that the fuzz
 // harness and the unit tests hold the reader against. Only the mapping of a character to its code page 932
-// bytes is left to the C library (iconv, one character at a time).
+// bytes is left to the C library (iconv, one character at a time). Also where vastik finds the samples of a WAV
+// file and the header it shows for them.
 #pragma once
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace wavcsv_reference {
 
@@ -159,5 +162,58 @@ class RuleReader {
   bool utf8_ = false;
   std::size_t pos_ = 0;
 };
+
+// What vastik takes from a WAV file: the 44 header bytes it shows and writes, where the samples start, and the
+// pieces it skips on the way (a chunk's four id bytes and its size; "fmt " and the bytes past 16 for a longer
+// format chunk).
+struct WavReading {
+  std::string header;
+  std::size_t samples_at = 44;
+  struct Skipped {
+    std::string id;
+    std::uint32_t number;
+  };
+  std::vector<Skipped> skipped;
+};
+
+inline WavReading wav_reading(const std::string& file) {
+  auto byte = [&](std::uint64_t i) -> std::uint32_t {
+    return i < file.size() ? static_cast<unsigned char>(file[i]) : 0xFF;
+  };
+  auto u32 = [&](std::uint64_t i) { return byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24; };
+  auto put_u32 = [](std::string& s, std::size_t i, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) s[i + k] = static_cast<char>(v >> (8 * k) & 0xFF);
+  };
+  WavReading r;
+  for (std::uint64_t i = 0; i < 44; ++i) r.header.push_back(static_cast<char>(byte(i)));
+  std::uint32_t format_size = u32(16);
+  if (r.header.compare(0, 4, "RIFF") != 0 || r.header.compare(8, 8, "WAVEfmt ") != 0 || format_size < 16 ||
+      r.header.compare(36, 4, "data") == 0)
+    return r;
+  // The chunks from the end of the format chunk (and its pad byte) on; a data chunk head counts only when all
+  // its 8 bytes lie within the first MiB of the file.
+  const std::uint64_t reach = std::min<std::uint64_t>(file.size(), std::uint64_t{1} << 20);
+  std::uint64_t at = 20 + std::uint64_t{format_size} + format_size % 2;
+  std::vector<WavReading::Skipped> skipped;
+  if (format_size > 16) skipped.push_back({"fmt ", format_size - 16});
+  while (at + 8 <= reach && file.compare(at, 4, "data") != 0) {
+    std::uint32_t size = u32(at + 4);
+    skipped.push_back({file.substr(at, 4), size});
+    at += 8 + std::uint64_t{size} + size % 2;
+  }
+  if (at + 8 > reach) return r;
+  r.samples_at = at + 8;
+  r.skipped = skipped;
+  put_u32(r.header, 4, u32(4) - static_cast<std::uint32_t>(at - 36));
+  const char pcm[] = "\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+  if (u32(20) % 65536 == 0xFFFE && format_size >= 40 && file.compare(44, 16, pcm, 16) == 0) {
+    r.header[20] = 1;
+    r.header[21] = 0;
+  }
+  put_u32(r.header, 16, 16);
+  r.header.replace(36, 4, "data");
+  put_u32(r.header, 40, u32(at + 4));
+  return r;
+}
 
 }  // namespace wavcsv_reference

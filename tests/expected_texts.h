@@ -67,6 +67,15 @@ inline std::string early_end(int where) {
   return "予定外にファイルの終点に達しました(" + std::to_string(where) + ")。Enterキーを押すと終了します";
 }
 
+// Before the header display of a file whose data chunk lies behind other pieces, one line for each piece:
+// the format chunk's bytes past 16, and a chunk by its id and its size field.
+inline std::string skipped_format_bytes(unsigned bytes) {
+  return "[fmt ]チャンクの後ろの" + std::to_string(bytes) + "バイトを読み飛ばしました\n";
+}
+inline std::string skipped_chunk(const std::string& id, unsigned size) {
+  return "[" + id + "]チャンク(" + std::to_string(size) + "バイト)を読み飛ばしました\n";
+}
+
 // A field of the header display: its value in hex, then a code's four characters or the value in decimal.
 struct Shown {
   std::string hex;

@@ -1,5 +1,6 @@
 // vastik followed by dremlo gives back a canonical WAV file byte for byte: even and odd sizes (with the pad
-// byte after odd data), mono and stereo, files made by another tool, and a seeded set of random files.
+// byte after odd data), mono and stereo, files made by another tool, and a seeded set of random files; a file
+// with more chunks comes back as the canonical file of its audio.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -46,8 +47,35 @@ TEST(RoundTrip, ComesBackByteForByte) {
       {"odd size with a pad byte that is not zero", canonical(1, 8000, sample_bytes({1, 2, 3}) + "\x80", '\xFE')},
       // The CSV comment shows each as a blank; the number keeps them (a Windows text-mode reader stops at 0x1A).
       {"LF, CR LF and Ctrl-Z in DataChunk.data", make_wav({.data = "\n\r\n\x1A"}, sample_bytes({-2, 7}))},
+      // No chunk behind "DATA" is called "data": the file is read as its 44 bytes stand.
+      {"DATA in capitals", make_wav({.data = "DATA"}, sample_bytes({-2, 7}))},
   };
   for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.wav) << row.what;
+}
+
+// The chunks skipped on the way to the data chunk do not come back: dremlo writes the canonical file of the
+// same audio.
+TEST(RoundTrip, FileWithMoreChunksComesBackAsItsCanonicalFile) {
+  const std::string list = riff_chunk("LIST", "INFOISFT\x03\x00\x00\x00ab");
+  const std::string guid("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+  const std::string frames = sample_bytes({1, -2, 3, -4, 5, -6, 7, -8});
+  struct Row {
+    const char* what;
+    std::string wav;
+    std::string canonical;
+  } rows[] = {
+      {"a LIST chunk", chunked_wav({}, "", list, sample_bytes({0, -1104, 32767})),
+       make_wav({}, sample_bytes({0, -1104, 32767}))},
+      {"an 18-byte format chunk, then JUNK and LIST",
+       chunked_wav({}, std::string(2, '\0'), riff_chunk("JUNK", std::string(12, '\0')) + list,
+                   sample_bytes({-32768, 32767})),
+       make_wav({}, sample_bytes({-32768, 32767}))},
+      {"the extensible format of four channels",
+       chunked_wav({.format = 0xFFFE, .channels = 4}, std::string("\x16\x00\x10\x00\x33\x00\x00\x00", 8) + guid,
+                   riff_chunk("fact", "\x02\x00\x00\x00"), frames),
+       make_wav({.channels = 4}, frames)},
+  };
+  for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.canonical) << row.what;
 }
 
 TEST(RoundTrip, FilesMadeBySox) {

@@ -1,8 +1,10 @@
 // vastik as a user runs it: the built program in a fresh folder, with arguments and standard input; each case
 // compares the exit status, both output streams and the CSV file byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -174,6 +176,168 @@ const std::vector<Case> cases = {
 };
 // clang-format on
 
+// Files with more chunks than the canonical three: the data chunk is found behind the others within the first
+// MiB, and the header shown and written is that of the canonical file of the same audio, after a line for each
+// piece skipped. Then the files read as their first 44 bytes stand, as they always have.
+namespace chunks {
+
+// mono3's header display and CSV header with some fields changed.
+std::string mono3_display_with(const std::map<Field, ev::Shown>& changed) {
+  std::array<ev::Shown, 13> fields = mono3_fields;
+  for (const auto& [field, shown] : changed) fields[field] = shown;
+  return ev::header_display(fields);
+}
+std::string mono3_header_with(const std::map<Field, std::string>& changed,
+                              const std::array<std::string, 4>& codes = {"RIFF", "WAVE", "fmt ", "data"}) {
+  std::array<std::string, 13> numbers = {"1179011410", "42",    "1163280727", "544501094", "16",         "1", "1",
+                                         "44100",      "88200", "2",          "16",        "1635017060", "6"};
+  for (const auto& [field, number] : changed) numbers[field] = number;
+  return ev::csv_header(numbers, codes);
+}
+std::string le32(std::uint32_t v) {
+  std::string s;
+  put_le(s, v, 4);
+  return s;
+}
+
+const std::string mono3_data = sample_bytes({0, -1104, 32767});
+// What ffmpeg writes by default between the format and the data chunk.
+const std::string ffmpeg_list = riff_chunk("LIST", "INFOISFT" + le32(14) + std::string("Lavf59.27.100\0", 14));
+const std::string list26 = ev::skipped_chunk("LIST", 26);
+// The extensible format chunk's 24 bytes past 16: cbSize 22, 16 valid bits, the channel mask of four channels
+// and the sub-format GUID.
+std::string extensible_extra(std::uint8_t first_guid_byte) {
+  std::string guid = {
+      static_cast<char>(first_guid_byte), 0, 0, 0, 0, 0, 0x10, 0, '\x80', 0, 0, '\xAA', 0, 0x38, '\x9B', 'q'};
+  return std::string("\x16\x00\x10\x00\x33\x00\x00\x00", 8) + guid;
+}
+const std::string four_channels = sample_bytes({1, 2, 3, 4, -1, -2, -3, -4});
+const std::array<ev::Shown, 13> four_channel_fields = {{{"46464952", "RIFF"},
+                                                        {"0034", "52"},
+                                                        {"45564157", "WAVE"},
+                                                        {"20746D66", "fmt "},
+                                                        {"00000010", "16"},
+                                                        {"01", "1"},
+                                                        {"04", "4"},
+                                                        {"AC44", "44100"},
+                                                        {"56220", "352800"},
+                                                        {"08", "8"},
+                                                        {"10", "16"},
+                                                        {"61746164", "data"},
+                                                        {"0010", "16"}}};
+const std::string four_channel_lines = "1\n2\n3\n4\n-1\n-2\n-3\n-4\n";
+const std::string counter8 = "       /8\r" + counters(1, 8);
+
+// The LIST body that puts the data chunk's head at 1,048,568 (its 8 bytes end the first MiB) or 2 bytes later.
+constexpr std::uint32_t list_inside = 1048524, list_beyond = 1048526;
+const std::string zeros_inside(list_inside, '\0'), zeros_beyond(list_beyond, '\0');
+std::string zero_lines(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += "0\n";
+  return s;
+}
+
+// The 14-byte format chunk (no bitswidth) of a file made by hand, its data chunk at 34.
+const std::string format14 = "RIFF" + le32(40) + "WAVEfmt " + le32(14) + std::string("\x01\x00\x01\x00", 4) +
+                             le32(44100) + le32(88200) + std::string("\x02\x00", 2) + "data" + le32(6) + mono3_data;
+
+const std::vector<Case> cases = {
+    // clang-format off
+    {"ffmpeg_list_info_chunk", {"in.wav", "out.csv"}, "", {{"in.wav", chunked_wav({}, "", ffmpeg_list, mono3_data)}},
+     0, counter3, with_header(list26 + mono3_display), mono3_csv},
+    {"pad_chunk_of_4088_bytes", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk("PAD ", std::string(4088, '\0')), mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_chunk("PAD ", 4088) + mono3_display), mono3_csv},
+    {"junk_fact_and_list_chunks", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk("JUNK", std::string(28, '\0')) + riff_chunk("fact", le32(3)) +
+                                         ffmpeg_list, mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_chunk("JUNK", 28) + ev::skipped_chunk("fact", 4) + list26 + mono3_display), mono3_csv},
+    {"odd_sized_chunk_and_its_pad_byte", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk("ID3 ", "\x01\x02\x03\x04\x05") + ffmpeg_list, mono3_data)}}, 0,
+     counter3, with_header(ev::skipped_chunk("ID3 ", 5) + list26 + mono3_display), mono3_csv},
+    {"format_chunk_of_18_bytes", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, std::string(2, '\0'), "", mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_format_bytes(2) + mono3_display), mono3_csv},
+    {"format_chunk_of_18_bytes_then_list", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, std::string(2, '\0'), ffmpeg_list, mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_format_bytes(2) + list26 + mono3_display), mono3_csv},
+    {"odd_format_chunk_and_its_pad_byte", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "\x07", ffmpeg_list, mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_format_bytes(1) + list26 + mono3_display), mono3_csv},
+    {"extensible_pcm_is_format_1", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.format = 0xFFFE, .channels = 4}, extensible_extra(1), "", four_channels)}}, 0,
+     counter8, with_header(ev::skipped_format_bytes(24) + ev::header_display(four_channel_fields)),
+     csv_header(52, 4, 44100, 352800, 8, 16) + four_channel_lines},
+    {"extensible_float_keeps_its_format", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.format = 0xFFFE, .channels = 4}, extensible_extra(3), "", four_channels)}}, 0,
+     counter8, with_header(ev::skipped_format_bytes(24) + [] {
+       std::array<ev::Shown, 13> fields = four_channel_fields;
+       fields[Field::format] = {"FFFE", "65534"};
+       return ev::header_display(fields);
+     }()),
+     ev::csv_header({"1179011410", "52", "1163280727", "544501094", "16", "65534", "4", "44100", "352800", "8", "16",
+                     "1635017060", "16"}, {"RIFF", "WAVE", "fmt ", "data"}) + four_channel_lines},
+    {"bext_chunk_of_a_24_bit_file", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.bitswidth = 24}, "", riff_chunk("bext", std::string(602, '\0')), mono3_data)}}, 17,
+     ev::not_16_bit, with_header(ev::skipped_chunk("bext", 602) + mono3_display_with({{Field::bitswidth, {"18", "24"}}})),
+     mono3_header_with({{Field::bitswidth, "24"}})},
+    {"odd_data_size_after_list", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.data_size = 7}, "", ffmpeg_list, sample_bytes({1, 2, 3}) + "\x05\xFF")}}, 0,
+     "       /3\r" + counters(1, 3),
+     with_header(list26 + mono3_display_with({{Field::riff_size, {"002C", "44"}}, {Field::data_size, {"0007", "7"}}})),
+     csv_header(44, 1, 44100, 88200, 2, 7) + "1\n2\n3\n-251\n"},
+    {"data_chunk_past_the_end_after_list", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.data_size = 8}, "", ffmpeg_list, sample_bytes({1, 2}) + "\x05")}}, 13,
+     "       /4\r" + counters(1, 3) + ev::early_end(2),
+     with_header(list26 + mono3_display_with({{Field::riff_size, {"0029", "41"}}, {Field::data_size, {"0008", "8"}}})),
+     csv_header(41, 1, 44100, 88200, 2, 8) + "1\n2\n"},
+    {"streamed_size_after_list", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.riff_size = 0xFFFFFFFF, .data_size = 0xFFFFFFFF}, "", ffmpeg_list,
+                             sample_bytes({7, 8, 9}))}}, 13,
+     "       /2147483647\r" + counters(1, 4) + ev::early_end(1),
+     with_header(list26 + mono3_display_with({{Field::riff_size, {"FFFFFFDD", "-35"}},
+                                              {Field::data_size, {"FFFFFFFF", "-1"}}})),
+     mono3_header_with({{Field::riff_size, "-35"}, {Field::data_size, "-1"}}) + "7\n8\n9\n"},
+    {"chunk_id_with_line_end_and_zero_bytes", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk(std::string("a\n\0b", 4), "xy"), mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_chunk(std::string("a\n\0b", 4), 2) + mono3_display), mono3_csv},
+    {"riff_size_too_small_wraps", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({.riff_size = 4}, "", ffmpeg_list, mono3_data)}}, 0, counter3,
+     with_header(list26 + mono3_display_with({{Field::riff_size, {"FFFFFFE2", "-30"}}})),
+     mono3_header_with({{Field::riff_size, "-30"}}) + "0\n-1104\n32767\n"},
+    {"data_head_just_inside_the_first_mib", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk("LIST", zeros_inside), mono3_data)}}, 0, counter3,
+     with_header(ev::skipped_chunk("LIST", list_inside) + mono3_display), mono3_csv},
+    // As the first 44 bytes stand.
+    {"list_and_no_data_chunk_head", {"in.wav", "out.csv"}, "",
+     {{"in.wav", make_wav({.data = "LIST", .data_size = 4}, sample_bytes({5, 6}) + "data\x02")}}, 0,
+     "       /2\r" + counters(1, 2),
+     with_header(mono3_display_with({{Field::riff_size, {"0028", "40"}}, {Field::data, {"5453494C", "LIST"}},
+                                     {Field::data_size, {"0004", "4"}}})),
+     mono3_header_with({{Field::riff_size, "40"}, {Field::data, "1414744396"}, {Field::data_size, "4"}},
+                       {"RIFF", "WAVE", "fmt ", "LIST"}) + "5\n6\n"},
+    {"list_running_past_the_end", {"in.wav", "out.csv"}, "",
+     {{"in.wav", make_wav({.data = "LIST", .data_size = 1000}, sample_bytes({1, 2, 3}))}}, 13,
+     "       /500\r" + counters(1, 4) + ev::early_end(1), std::nullopt,
+     mono3_header_with({{Field::riff_size, "1036"}, {Field::data, "1414744396"}, {Field::data_size, "1000"}},
+                       {"RIFF", "WAVE", "fmt ", "LIST"}) + "1\n2\n3\n"},
+    {"data_head_just_beyond_the_first_mib", {"in.wav", "out.csv"}, "",
+     {{"in.wav", chunked_wav({}, "", riff_chunk("LIST", zeros_beyond), mono3_data)}}, 0,
+     "       /524263\r" + counters(1, 524263), std::nullopt,
+     mono3_header_with({{Field::riff_size, "1048576"}, {Field::data, "1414744396"}, {Field::data_size, "1048526"}},
+                       {"RIFF", "WAVE", "fmt ", "LIST"}) + zero_lines(524263)},
+    {"format_chunk_of_14_bytes", {"in.wav", "out.csv"}, "", {{"in.wav", format14}}, 17, ev::not_16_bit, std::nullopt,
+     mono3_header_with({{Field::riff_size, "40"}, {Field::format_size, "14"}, {Field::bitswidth, "24932"},
+                        {Field::data, "418164"}, {Field::data_size, "0"}},
+                       {"RIFF", "WAVE", "fmt ", std::string("ta\x06\0", 4)})},
+    {"data_in_capitals", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({.data = "DATA"}, mono3_data)}}, 0, counter3,
+     with_header(mono3_display_with({{Field::data, {"41544144", "DATA"}}})),
+     mono3_header_with({{Field::data, "1096040772"}}, {"RIFF", "WAVE", "fmt ", "DATA"}) + "0\n-1104\n32767\n"},
+    // clang-format on
+};
+
+}  // namespace chunks
+
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class VastikRun : public ::testing::TestWithParam<Case> {};
@@ -198,6 +362,24 @@ TEST_P(VastikRun, BehavesAsAUserSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, VastikRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chunks, VastikRun, ::testing::ValuesIn(chunks::cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A FIFO hands the file over in pieces; the reader's first block still holds the whole first MiB, so the data
+// chunk whose head ends it is found without a seek.
+TEST(VastikRun, FindsTheDataChunkInAFifo) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "in.wav").c_str(), 0600), 0);
+  const std::string wav = chunked_wav({}, "", riff_chunk("LIST", chunks::zeros_inside), chunks::mono3_data);
+  RunOptions options{.folder = folder.path(), .while_running = [&] {
+                       std::ofstream fifo(folder / "in.wav", std::ios::binary);
+                       fifo.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+                     }};
+  ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, options);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, text_form(sjis(with_header(ev::skipped_chunk("LIST", chunks::list_inside) + mono3_display))));
+  EXPECT_EQ(read_file(folder / "out.csv"), text_form(sjis(mono3_csv)));
+}
 
 TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
   ScratchFolder folder;

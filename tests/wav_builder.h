@@ -1,5 +1,6 @@
 // WAV files byte by byte, for the tests, the benchmark's input generator and the fuzz harness: the 44 header
-// bytes from their fields, little-endian, and 16-bit samples. Header only, the standard library alone.
+// bytes from their fields, little-endian, 16-bit samples, and chunks between the format and the data chunk. Header
+// only, the standard library alone.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,36 @@ inline std::string wav_header(const WavFields& f, std::uint64_t data_bytes) {
 // The header, then `data` as it is (whatever data_size says).
 inline std::string make_wav(const WavFields& fields, std::string_view data) {
   return wav_header(fields, data.size()).append(data);
+}
+
+// A chunk: its id (cut or padded with blanks to four bytes), its size field (-1: the body's length), the body,
+// and a zero pad byte after an odd body.
+inline std::string riff_chunk(std::string id, std::string_view body, std::int64_t size = -1) {
+  id.resize(4, ' ');
+  std::string out = id;
+  put_le(out, size < 0 ? body.size() : static_cast<std::uint64_t>(size), 4);
+  out.append(body);
+  if (body.size() % 2 != 0) out.push_back('\0');
+  return out;
+}
+
+// A file with more than the canonical chunks: the format chunk's 16 bytes of `fields`, then `format_extra`
+// (FormatChunk.size counts it; a zero pad byte follows an odd one), then `chunks`, then the data chunk's head
+// and `data`. RiffHeader.size is the file's size less 8 unless `fields` gives it.
+inline std::string chunked_wav(WavFields fields, std::string_view format_extra, std::string_view chunks,
+                               std::string_view data) {
+  fields.format_size = static_cast<std::uint32_t>(16 + format_extra.size());
+  std::string header = wav_header(fields, data.size());
+  std::string file = header.substr(0, 36);
+  file.append(format_extra);
+  if (format_extra.size() % 2 != 0) file.push_back('\0');
+  file.append(chunks).append(header, 36, 8).append(data);
+  if (fields.riff_size < 0) {
+    std::string size;
+    put_le(size, file.size() - 8, 4);
+    file.replace(4, 4, size);
+  }
+  return file;
 }
 
 // Little-endian bytes of 16-bit samples.

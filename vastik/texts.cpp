@@ -65,6 +65,15 @@ wavcsv::Ending ending(Outcome outcome) {
   return ending(Outcome::write_failed);  // not reached: every outcome has its case
 }
 
+namespace {
+constexpr const char* skipped_format_bytes_text = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
+constexpr const char* skipped_chunk_text = "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
+static_assert(wavcsv::takes_conversions(skipped_format_bytes_text, "u"));
+static_assert(wavcsv::takes_conversions(skipped_chunk_text, "ccccu"));
+}  // namespace
+
+const char* const skipped_format_bytes = skipped_format_bytes_text;
+const char* const skipped_chunk = skipped_chunk_text;
 const char* const header_title = "ヘッダーの内容は以下のとおりです。\n";
 const char* const counter_head = "       /%d\r";
 

@@ -53,6 +53,10 @@ struct HeaderRow {
 // One row per field, in field order.
 extern const std::array<HeaderRow, wavcsv::field_count> header_rows;
 
+// Before the header display of a file whose data chunk lies behind other pieces: the format chunk's bytes past
+// 16 ("%u": their number), and each other chunk skipped ("%c%c%c%c%u": its id's four bytes, its size field).
+extern const char* const skipped_format_bytes;
+extern const char* const skipped_chunk;
 extern const char* const header_title;
 extern const char* const counter_head;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "counter.h"
 #include "csv_writer.h"
@@ -17,14 +19,44 @@ using wavcsv::BlockWriter;
 using wavcsv::Console;
 using wavcsv::HeaderSet;
 
-// The first 44 bytes; a byte beyond the end of the file reads as 0xFF.
+// The first 44 bytes; a byte beyond the end of the file reads as 0xFF. The reader stays at the start of the file.
 HeaderSet read_header(BlockReader& wav) {
   wavcsv::HeaderBytes bytes;
   bytes.fill(0xFF);
   std::size_t n = std::min(wav.fill(wavcsv::header_bytes), wavcsv::header_bytes);
   std::memcpy(bytes.data(), wav.pos(), n);
-  wav.advance_to(wav.pos() + n);
   return wavcsv::parse_header(bytes);
+}
+
+// One line on standard output for each piece skipped on the way to the data chunk, in file order.
+void show_skipped(const HeaderSet& header, std::span<const std::uint8_t> first, const wavcsv::ChunkHead& data,
+                  Console& console) {
+  if (header.format_chunk.size > 16) console.outf(skipped_format_bytes, header.format_chunk.size - 16);
+  for (std::uint64_t at = wavcsv::first_chunk_at(header); at < data.at;) {
+    wavcsv::ChunkHead chunk = *wavcsv::chunk_head_at(first, at);
+    auto c = wavcsv::code_chars(chunk.id);
+    console.outf(skipped_chunk, c[0], c[1], c[2], c[3], static_cast<unsigned>(chunk.size));
+    at = wavcsv::next_chunk_at(chunk);
+  }
+}
+
+// Moves the reader to the first sample and returns the header to show. A file whose data chunk lies behind
+// other chunks or a longer format chunk has its samples in that chunk and is shown as the canonical file of
+// the same audio, after a line for each piece skipped; any other file, and one whose data chunk head is not
+// within the reader's first block, has its samples at offset 44 and its header as it stands.
+HeaderSet go_to_samples(const HeaderSet& header, BlockReader& wav, Console& console) {
+  if (wavcsv::walks_chunks(header)) {
+    static_assert(wavcsv::data_head_reach <= BlockReader::block_size);
+    std::size_t held = std::min(wav.fill(wavcsv::data_head_reach), wavcsv::data_head_reach);
+    std::span<const std::uint8_t> first(wav.pos(), held);
+    if (std::optional<wavcsv::ChunkHead> data = wavcsv::find_data_chunk(header, first)) {
+      show_skipped(header, first, *data, console);
+      wav.advance_to(wav.pos() + data->at + wavcsv::chunk_head_bytes);
+      return wavcsv::canonical_header(header, first, *data);
+    }
+  }
+  wav.advance_to(wav.pos() + std::min(wav.available(), wavcsv::header_bytes));
+  return header;
 }
 
 // A code's bytes as its CSV comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file for a
@@ -141,7 +173,7 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
 Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
   if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
     return wavcsv::outcome_of<Outcome>(start);
-  HeaderSet header = read_header(session.input);
+  HeaderSet header = go_to_samples(read_header(session.input), session.input, console);
   show_and_write_header(header, console, session.output);
   if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
   std::uint32_t count = wavcsv::sample_count(header);

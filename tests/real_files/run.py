@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""WAV files written by ffmpeg and sox, with the chunks those programs put before the data, through vastik.
+
+Each file is made fresh: ffmpeg's default (a LIST chunk), ffmpeg's broadcast WAV (a bext chunk), and sox's four
+channels (the extensible format chunk of 40 bytes, and a fact chunk). vastik must name the chunks it skips and
+write the samples that Python's wave module (or sox, which reads the extensible format) reads from the file;
+dremlo must turn that CSV into a canonical WAV file that wave and sox read as the same frames.
+
+    python3 tests/real_files/run.py BIN_DIR
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+
+def chunk_ids(path):
+    """The ids of the chunks after "WAVE", in file order, with their sizes."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:4] == b"RIFF" and data[8:12] == b"WAVE", f"{path} is no RIFF WAVE file"
+    at, ids = 12, []
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        ids.append((cid.decode("latin-1"), size))
+        if cid == b"data":
+            break
+        at += 8 + size + (size & 1)
+    return ids
+
+
+def frames_by_sox(path):
+    """The file's samples as sox reads them: signed 16-bit, interleaved."""
+    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-"],
+                         check=True, capture_output=True).stdout
+    return list(struct.unpack(f"<{len(raw) // 2}h", raw))
+
+
+def frames_by_wave(path):
+    """The file's samples as Python's wave module reads them, with its channels and rate."""
+    with wave.open(path, "rb") as w:
+        assert w.getsampwidth() == 2, f"{path}: wave reads {w.getsampwidth()} bytes per sample"
+        raw = w.readframes(w.getnframes())
+        return list(struct.unpack(f"<{len(raw) // 2}h", raw)), w.getnchannels(), w.getframerate()
+
+
+def sox_info(path, option):
+    return subprocess.run(["soxi", option, path], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def run(argv, stdin=b"", cwd=None):
+    r = subprocess.run(argv, input=stdin, capture_output=True, cwd=cwd)
+    return r.returncode, r.stdout.decode("cp932"), r.stderr
+
+
+def main():
+    bin_dir = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/dev/bin")
+    vastik, dremlo = os.path.join(bin_dir, "vastik"), os.path.join(bin_dir, "dremlo")
+    tmp = tempfile.mkdtemp(prefix="wavcsv-real-")
+    tone = ["-f", "lavfi", "-i", "sine=frequency=440:duration=0.5:sample_rate=44100"]
+    # name, the command that writes it, the format chunk's size and the chunks it must have before "data", the
+    # lines vastik must show for them
+    files = [
+        ("ffmpeg_default.wav", lambda wav: ["ffmpeg", "-loglevel", "error", "-y", *tone, "-ac", "2", wav],
+         16, ["LIST"], ["[LIST]チャンク("]),
+        ("ffmpeg_bext.wav", lambda wav: ["ffmpeg", "-loglevel", "error", "-y", *tone, "-write_bext", "1", wav],
+         16, ["bext"], ["[bext]チャンク(602バイト)を読み飛ばしました"]),
+        ("sox_four_channels.wav", lambda wav: ["sox", "-n", "-r", "8000", "-c", "4", "-b", "16", wav, "synth",
+                                               "0.25", "sine", "440", "sine", "660", "square", "110", "noise"],
+         40, ["fact"], ["[fmt ]チャンクの後ろの24バイトを読み飛ばしました", "[fact]チャンク(4バイト)を読み飛ばしました"]),
+    ]
+    failures = []
+
+    def check(ok, what):
+        if not ok:
+            failures.append(what)
+            print(f"FAILED: {what}")
+        return ok
+
+    for name, command, format_size, ids, shown in files:
+        wav = os.path.join(tmp, name)
+        subprocess.run(command(wav), check=True)
+        found = chunk_ids(wav)
+        print(f"== {name}: chunks {' '.join(f'{i}({s})' for i, s in found)}")
+        names = [i for i, _ in found]
+        check(found[0] == ("fmt ", format_size) and names[-1] == "data" and all(i in names for i in ids),
+              f"{name} has the chunks it is made for")
+
+        # What the original holds, as sox and (where it can) wave read it.
+        original = frames_by_sox(wav)
+        channels, rate = int(sox_info(wav, "-c")), int(sox_info(wav, "-r"))
+        if found[0][1] == 16:
+            by_wave, wave_channels, wave_rate = frames_by_wave(wav)
+            check(by_wave == original and (wave_channels, wave_rate) == (channels, rate),
+                  f"{name}: wave and sox read the same samples")
+
+        code, out, _ = run([vastik, wav, "out.csv"], cwd=tmp)
+        check(code == 0, f"vastik {name}: exit code {code}")
+        for line in shown:
+            check(line in out, f"vastik {name} shows {line!r}")
+        check(out.find(shown[-1]) in range(out.find("ヘッダーの内容は以下のとおりです。")),
+              f"vastik {name}: the skipped chunks come before the header display")
+        with open(os.path.join(tmp, "out.csv"), "rb") as f:
+            lines = f.read().decode("cp932").split("\n")
+        header = [int(line.split(",")[0]) for line in lines[:13]]
+        samples = [int(line) for line in lines[13:] if line != ""]
+        check(header[3] == 544501094 and header[4] == 16 and header[5] == 1 and header[11] == 1635017060,
+              f"vastik {name}: the canonical fmt and data codes ({header[3:6]}, {header[11]})")
+        check((header[6], header[7], header[10]) == (channels, rate, 16),
+              f"vastik {name}: channels, rate and bits {header[6]}, {header[7]}, {header[10]}")
+        check(header[12] == 2 * len(original) and header[1] == header[12] + 36,
+              f"vastik {name}: the sizes {header[1]}, {header[12]} for {len(original)} samples")
+        check(samples == original, f"vastik {name}: the CSV's {len(samples)} samples are the file's {len(original)}")
+
+        code, _, _ = run([dremlo, "out.csv", "back.wav"], stdin=b"\n", cwd=tmp)
+        check(code == 0, f"dremlo {name}: exit code {code}")
+        back = os.path.join(tmp, "back.wav")
+        check(os.path.getsize(back) == 44 + 2 * len(original), f"dremlo {name}: a canonical file")
+        by_wave, wave_channels, wave_rate = frames_by_wave(back)
+        check(by_wave == original and (wave_channels, wave_rate) == (channels, rate),
+              f"dremlo {name}: wave reads the same frames back")
+        check(frames_by_sox(back) == original and int(sox_info(back, "-c")) == channels and
+              int(sox_info(back, "-r")) == rate, f"dremlo {name}: sox reads the same frames back")
+        print(f"   {len(original)} samples, {channels} channels at {rate} Hz: through vastik and dremlo")
+
+    for leftover in os.listdir(tmp):
+        os.unlink(os.path.join(tmp, leftover))
+    os.rmdir(tmp)
+    if failures:
+        sys.exit(f"real files: {len(failures)} checks failed")
+    print("real files: every check passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# WAV files written by real programs (ffmpeg, sox) through vastik and back through dremlo: installs sox and
+# ffmpeg when they are missing, then runs tests/real_files/run.py against the built programs.
+#
+#   tests/real_files/run.sh [BIN_DIR]     (default BIN_DIR: build/dev/bin)
+set -euo pipefail
+
+cd "$(dirname "$0")/../.."
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+command -v sox >/dev/null || missing+=(sox)
+command -v ffmpeg >/dev/null || missing+=(ffmpeg)
+command -v python3 >/dev/null || missing+=(python3)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+exec python3 tests/real_files/run.py "${1:-build/dev/bin}"
