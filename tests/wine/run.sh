@@ -37,11 +37,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
-# Wine takes its code pages from the locale: ja_JP gives the programs code page 932, as on a Japanese Windows.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-  echo "== making the ja_JP.UTF-8 locale"
-  as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
+# Wine takes its code pages from the locale: ja_JP gives the programs code page 932, as on a Japanese Windows,
+# and en_US code page 1252, as on an English one (the cases of names beyond the code page use both).
+for wanted in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$wanted.utf-\?8"; then
+    echo "== making the $wanted.UTF-8 locale"
+    as_root localedef -i "$wanted" -f UTF-8 "$wanted.UTF-8"
+  fi
+done
 
 # --- the Windows programs ---------------------------------------------------------------------------------
 echo "== building the windows preset"
@@ -80,6 +83,7 @@ done
 echo "== interactive mode on a console"
 python3 tests/wine/typed_ahead.py build/windows/bin/vastik.exe
 python3 tests/wine/console_text.py build/windows/bin/vastik.exe
+python3 tests/wine/typed_names.py build/windows/bin/vastik.exe
 
 echo "== the end-to-end cases against the .exe files"
 ctest --preset wine
