@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs with mingw-w64 and runs the end-to-end cases against them under Wine.
 #
-#   tests/wine/run.sh            install what is missing, build, prepare Wine, run the cases and the console check
+#   tests/wine/run.sh            install what is missing, build and check the ZIP, prepare Wine, run the cases and
+#                                the console checks
 #   tests/wine/run.sh --prepare  the same without running the cases
 #
 # The cases are the Linux test driver's (the dev preset's e2e_tests); the test preset "wine" points them at
@@ -53,6 +54,11 @@ cmake --build --preset windows
 for exe in build/windows/bin/vastik.exe build/windows/bin/dremlo.exe; do
   echo "$exe needs $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/ {print $3}' | tr '\n' ' ')"
 done
+if [ "$prepare_only" -eq 0 ]; then
+  echo "== the Windows ZIP"
+  cpack --preset windows
+  python3 tests/wine/package_zip.py build/windows/wavcsv-*-windows-x86_64.zip
+fi
 
 # --- Wine ---------------------------------------------------------------------------------------------------
 export WINEPREFIX="$source_dir/build/wine/prefix" WINEDEBUG=-all DISPLAY= LANG=ja_JP.UTF-8
