@@ -51,7 +51,7 @@ void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   }
 }
 
-void Console::named(To to, std::string_view text, std::string_view name) {
+void Console::named(To to, std::string_view text, const FileName& name) {
   Stream& s = stream(to);
   std::size_t at = text.find("%s");
   if (at == std::string_view::npos) {
@@ -59,7 +59,7 @@ void Console::named(To to, std::string_view text, std::string_view name) {
     return;
   }
   write(s, text.substr(0, at), TextKind::program);
-  write(s, name, TextKind::name);
+  write(s, s.form.converts() ? platform::console_form(name) : std::string_view(name.bytes), TextKind::name);
   write(s, text.substr(at + 2), TextKind::program);
 }
 

@@ -46,8 +46,9 @@ class Console {
   // printf-style texts; the bytes are written as formatted, zero bytes from %c included.
   void outf(const char* format, ...) WAVCSV_PRINTF(2, 3);
   void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
-  // A program text whose first "%s" stands for a file name: the name's bytes go as they are.
-  void named(To to, std::string_view text, std::string_view name);
+  // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
+  // a console the name in its console_form().
+  void named(To to, std::string_view text, const FileName& name);
 
   // Progress on standard error: texts that each end in a CR and cover the one before them on the console line
   // (the sample counter). Room for `n` more bytes of them (n at most a block), then the end of what was put

@@ -1,5 +1,6 @@
 #include "front_end.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "front_end_texts.h"
@@ -9,35 +10,95 @@
 namespace wavcsv {
 namespace {
 
-// Reads one line of standard input as a name: the whole line is taken, and only its line end (the LF, and a
-// CR right before it) is removed. False when the name is longer than the buffer holds.
-bool read_name(Console& console, std::string_view prompt, char (&name)[name_capacity + 1]) {
+// One line of standard input as it comes, a character (a byte, or a UTF-16 unit typed at a Windows console)
+// at a time, its line end left out: the LF, and a CR right before it. The blanks it starts with are kept apart,
+// so that a name in quotes still fits when any number of blanks stand around it; of the rest, as much is kept
+// as a name of `limit` characters and its quotes can need.
+template <typename Char, std::size_t limit>
+class NameLine {
+ public:
+  void add(Char c) {
+    bool blank = c == ' ' || c == '\t';
+    if (length_ == 0 && blank) {
+      if (lead_ < limit) chars_[lead_] = c;
+      ++lead_;
+      // Once the blanks alone are too long for a name, only a name in quotes can follow; it goes first.
+      base_ = lead_ <= limit ? lead_ : 0;
+      return;
+    }
+    if (base_ + length_ < capacity) chars_[base_ + length_] = c;
+    ++length_;
+    solid_before_last_ = solid_;
+    if (!blank) solid_ = length_;
+    last_is_cr_ = c == '\r';
+  }
+
+  void end_at_line_end() {
+    if (!last_is_cr_) return;
+    --length_;
+    solid_ = solid_before_last_;
+  }
+
+  // The name the line gives at `out` (room for limit + 1, a zero after the name): without one pair of double
+  // quotes and the blanks around them when `unquote` and the line is such a name, else the whole line. The
+  // name's length, or limit + 1 when it is longer than that.
+  std::size_t name(bool unquote, Char* out) const {
+    const Char* rest = chars_ + base_;
+    if (unquote && solid_ >= 2 && solid_ - 2 <= limit && rest[0] == '"' && rest[solid_ - 1] == '"' &&
+        std::find(rest + 1, rest + solid_ - 1, '"') == rest + solid_ - 1) {
+      std::copy(rest + 1, rest + solid_ - 1, out);
+      out[solid_ - 2] = 0;
+      return solid_ - 2;
+    }
+    if (lead_ + length_ > limit) return limit + 1;
+    std::copy(chars_, chars_ + lead_ + length_, out);
+    out[lead_ + length_] = 0;
+    return lead_ + length_;
+  }
+
+ private:
+  static constexpr std::size_t capacity = 2 * limit + 2;
+  Char chars_[capacity];
+  std::size_t lead_ = 0;    // blanks before the first other character
+  std::size_t base_ = 0;    // where the characters after them start in chars_
+  std::size_t length_ = 0;  // characters after the blanks, all counted
+  std::size_t solid_ = 0;   // of those, up to the last that is no blank
+  std::size_t solid_before_last_ = 0;
+  bool last_is_cr_ = false;
+};
+
+// A line typed at a Windows console: UTF-16, two units at most for each byte of the name.
+bool read_typed_name(platform::TypedInput& typed, FileName& name) {
+  NameLine<char16_t, 2 * name_capacity> line;
+  int c;
+  while ((c = typed.get()) != -1 && c != '\n') line.add(static_cast<char16_t>(c));
+  if (c == '\n') line.end_at_line_end();
+  char16_t units[2 * name_capacity + 1];
+  std::size_t length = line.name(platform::quotes_wrap_typed_names(), units);
+  return length <= 2 * name_capacity && platform::take_typed_name({units, length}, name);
+}
+
+// A line of bytes: the whole line is taken (on Windows without the quotes around it).
+bool read_piped_name(std::FILE* in, FileName& name) {
+  NameLine<char, name_capacity> line;
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') line.add(static_cast<char>(c));
+  if (c == '\n') line.end_at_line_end();
+  char bytes[name_capacity + 1];
+  std::size_t length = line.name(platform::quotes_wrap_typed_names(), bytes);
+  return length <= name_capacity && platform::take_line_name({bytes, length}, name);
+}
+
+// Reads one line of standard input as a name. False when the name is longer than the limit.
+bool read_name(Console& console, std::string_view prompt, FileName& name) {
   console.err(prompt);
   console.flush();
   std::FILE* in = console.input();
-  std::size_t length = 0;
-  int last = -1;
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') {
-    if (length < name_capacity + 1) name[length] = static_cast<char>(c);
-    ++length;
-    last = c;
-  }
-  if (c == '\n' && last == '\r') --length;
+  platform::TypedInput typed(in);
+  bool fits = typed.is_console() ? read_typed_name(typed, name) : read_piped_name(in, name);
   platform::discard_typed_ahead(in);
-  if (length > name_capacity) {
-    name[0] = '\0';
-    return false;
-  }
-  name[length] = '\0';
-  return true;
-}
-
-bool copy_name(const char* arg, char (&name)[name_capacity + 1]) {
-  std::size_t length = std::strlen(arg);
-  if (length > name_capacity) return false;
-  std::memcpy(name, arg, length + 1);
-  return true;
+  if (!fits) name = FileName{};
+  return fits;
 }
 
 Start take_names(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
@@ -51,21 +112,21 @@ Start take_names(std::span<const char* const> args, const FrontEndSettings& sett
   }
   if (args.size() == 3) {
     session.mode = Mode::arguments;
-    if (!copy_name(args[1], session.input_name)) return Start::input_name_too_long;
-    if (!copy_name(args[2], session.output_name)) return Start::output_name_too_long;
+    if (!platform::take_argument_name(args[1], session.input_name)) return Start::input_name_too_long;
+    if (!platform::take_argument_name(args[2], session.output_name)) return Start::output_name_too_long;
     return Start::ready;
   }
   return Start::wrong_arguments;
 }
 
 Start open_files(const FrontEndSettings& settings, Session& session) {
-  std::FILE* input = std::fopen(session.input_name, settings.input_mode);
+  std::FILE* input = platform::open_named(session.input_name, settings.input_mode);
   if (input == nullptr) return Start::input_open_failed;
   session.input.attach(input);
   if (platform::is_directory(input)) return Start::input_open_failed;
   // Opening the input itself for writing would empty it before a byte is read.
   if (platform::same_file(input, session.output_name)) return Start::same_file;
-  std::FILE* output = std::fopen(session.output_name, settings.output_mode);
+  std::FILE* output = platform::open_named(session.output_name, settings.output_mode);
   if (output == nullptr) return Start::output_open_failed;
   session.output.attach(output);
   return Start::ready;

@@ -8,10 +8,9 @@
 
 #include "byte_io.h"
 #include "console.h"
+#include "file_name.h"
 
 namespace wavcsv {
-
-inline constexpr std::size_t name_capacity = 255;
 
 enum class Mode : std::uint8_t { interactive, arguments };
 
@@ -36,8 +35,8 @@ enum class Start : std::uint8_t {
 // Everything a run holds from the front end to its end.
 struct Session {
   Mode mode = Mode::arguments;
-  char input_name[name_capacity + 1] = {};   // shown as "indsn=[...]"
-  char output_name[name_capacity + 1] = {};  // shown as "otdsn=[...]"
+  FileName input_name;   // shown as "indsn=[...]"
+  FileName output_name;  // shown as "otdsn=[...]"
   BlockReader input;
   BlockWriter output;
 };

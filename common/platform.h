@@ -4,7 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "file_name.h"
 
 namespace wavcsv::platform {
 
@@ -19,15 +24,64 @@ void ignore_write_signals();
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
 bool is_directory(std::FILE* stream);
 // True when `name` is the very file open as `stream` (the same file through a link counts).
-bool same_file(std::FILE* stream, const char* name);
+bool same_file(std::FILE* stream, const FileName& name);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
 void discard_typed_ahead(std::FILE* stream);
+
+// --- File names ---------------------------------------------------------------------------------------------
+
+#if defined(_WIN32)
+// The arguments of wmain, each in UTF-8 (a lone surrogate as its three bytes too), as take_argument_name reads
+// them: Windows gives every name the file system holds, whatever the code page, only in UTF-16.
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int argc, wchar_t** argv);
+  std::span<const char* const> view() const { return pointers_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const char*> pointers_;
+};
+#endif
+
+// Takes an argument as `name`: on POSIX its bytes; on Windows the UTF-8 of Utf8Arguments. False when the name
+// has more than name_capacity bytes.
+bool take_argument_name(const char* argument, FileName& name);
+// Takes the bytes of a line read from standard input as `name` (on Windows: bytes in the active code page).
+// False when they are more than name_capacity.
+bool take_line_name(std::string_view line, FileName& name);
+// Takes a line typed at a Windows console (TypedInput) as `name`. False when its bytes in the active code
+// page are more than name_capacity.
+bool take_typed_name(std::u16string_view line, FileName& name);
+// True where a name read in interactive mode may come wrapped in double quotes that are no part of it (Windows:
+// a pasted or dropped path; no Windows name holds a `"`).
+bool quotes_wrap_typed_names();
+
+// Opens the named file; `mode` as fopen takes it.
+std::FILE* open_named(const FileName& name, const char* mode);
+// The name as ConsoleStream::convert takes a name: its bytes on POSIX, its UTF-16 on Windows.
+std::string_view console_form(const FileName& name);
+
+// Standard input as a Windows console gives it: the UTF-16 of what is typed (ReadConsoleW). Standard input on
+// POSIX, or not a console, gives nothing this way and is read as bytes.
+class TypedInput {
+ public:
+  explicit TypedInput(std::FILE* stream);
+  bool is_console() const { return console_ != nullptr; }
+  // The next unit typed, or -1 when the console gives no more.
+  int get();
+
+ private:
+  void* console_ = nullptr;
+  char16_t units_[256] = {};
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
 
 // --- Text on its way to a console ---------------------------------------------------------------------------
 
 // What a run of bytes written to a standard stream is: the program's own text (Shift_JIS, code page 932), or a
-// file name, which is bytes as the system takes them for a file name and is never turned into other bytes on
-// POSIX.
+// file name in its console_form(), which is never turned into other bytes on POSIX.
 enum class TextKind : std::uint8_t { program, name };
 
 // Milliseconds from a fixed point, never going back. (<chrono> cannot be compiled to Shift_JIS: one of its

@@ -38,10 +38,10 @@ bool is_directory(std::FILE* stream) {
   return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool same_file(std::FILE* stream, const char* name) {
+bool same_file(std::FILE* stream, const FileName& name) {
   struct stat open_file {};
   struct stat named {};
-  if (fstat(fileno(stream), &open_file) != 0 || stat(name, &named) != 0) return false;
+  if (fstat(fileno(stream), &open_file) != 0 || stat(name.bytes, &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
@@ -49,6 +49,29 @@ void discard_typed_ahead(std::FILE* stream) {
   int fd = fileno(stream);
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
 }
+
+// On POSIX a name is bytes, from an argument as from a line.
+bool take_argument_name(const char* argument, FileName& name) { return take_line_name(argument, name); }
+
+bool take_line_name(std::string_view line, FileName& name) {
+  if (line.size() > name_capacity) return false;
+  std::memcpy(name.bytes, line.data(), line.size());
+  name.bytes[line.size()] = '\0';
+  return true;
+}
+
+// A POSIX terminal sends bytes: TypedInput never gives a line.
+bool take_typed_name(std::u16string_view, FileName&) { return false; }
+
+bool quotes_wrap_typed_names() { return false; }
+
+std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
+
+std::string_view console_form(const FileName& name) { return name.bytes; }
+
+TypedInput::TypedInput(std::FILE*) {}
+
+int TypedInput::get() { return -1; }
 
 namespace {
 

@@ -4,12 +4,12 @@ namespace wavcsv {
 namespace {
 
 void write_texts(const Ending& ending, Console& console, const Session& session) {
-  const char* name = ending.name == Ending::Name::input    ? session.input_name
-                     : ending.name == Ending::Name::output ? session.output_name
-                                                           : nullptr;
+  const FileName* name = ending.name == Ending::Name::input    ? &session.input_name
+                         : ending.name == Ending::Name::output ? &session.output_name
+                                                               : nullptr;
   for (std::string_view text : ending.texts) {
     if (name != nullptr && text.find("%s") != std::string_view::npos) {
-      console.named(Console::To::error, text, name);
+      console.named(Console::To::error, text, *name);
       name = nullptr;
     } else {
       console.err(text);

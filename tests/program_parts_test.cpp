@@ -72,8 +72,8 @@ std::string ending_text(const wavcsv::Ending& ending, wavcsv::Mode mode) {
     wavcsv::Console console(in, out, err);
     wavcsv::Session session;
     session.mode = mode;
-    std::snprintf(session.input_name, sizeof session.input_name, "in.x");
-    std::snprintf(session.output_name, sizeof session.output_name, "out.x");
+    std::snprintf(session.input_name.bytes, sizeof session.input_name.bytes, "in.x");
+    std::snprintf(session.output_name.bytes, sizeof session.output_name.bytes, "out.x");
     code = wavcsv::end_run(ending, ending, console, session);
   }
   std::fclose(err);

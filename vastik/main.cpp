@@ -1,10 +1,25 @@
+// vastik's entry: the standard streams made safe, then the run over the arguments as the system gives them.
 #include <cstdio>
 
 #include "platform.h"
 #include "vastik.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int start(std::span<const char* const> args) {
   wavcsv::platform::open_missing_standard_streams();
   wavcsv::platform::ignore_write_signals();
-  return vastik::run({argv, static_cast<std::size_t>(argc)}, stdin, stdout, stderr);
+  return vastik::run(args, stdin, stdout, stderr);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows gives the arguments in UTF-16: every name the file system holds, whatever the code page.
+int wmain(int argc, wchar_t** argv) {
+  wavcsv::platform::Utf8Arguments args(argc, argv);
+  return start(args.view());
+}
+#else
+int main(int argc, char** argv) { return start({argv, static_cast<std::size_t>(argc)}); }
+#endif

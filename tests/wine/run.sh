@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs with mingw-w64 and runs the end-to-end cases against them under Wine.
 #
-#   tests/wine/run.sh            install what is missing, build, prepare Wine, run the cases and the console check
+#   tests/wine/run.sh            install what is missing, build and check the ZIP, prepare Wine, run the cases and
+#                                the console checks
 #   tests/wine/run.sh --prepare  the same without running the cases
 #
 # The cases are the Linux test driver's (the dev preset's e2e_tests); the test preset "wine" points them at
@@ -37,11 +38,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
-# Wine takes its code pages from the locale: ja_JP gives the programs code page 932, as on a Japanese Windows.
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
-  echo "== making the ja_JP.UTF-8 locale"
-  as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
+# Wine takes its code pages from the locale: ja_JP gives the programs code page 932, as on a Japanese Windows,
+# and en_US code page 1252, as on an English one (the cases of names beyond the code page use both).
+for wanted in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qix "$wanted.utf-\?8"; then
+    echo "== making the $wanted.UTF-8 locale"
+    as_root localedef -i "$wanted" -f UTF-8 "$wanted.UTF-8"
+  fi
+done
 
 # --- the Windows programs ---------------------------------------------------------------------------------
 echo "== building the windows preset"
@@ -50,6 +54,11 @@ cmake --build --preset windows
 for exe in build/windows/bin/vastik.exe build/windows/bin/dremlo.exe; do
   echo "$exe needs $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/ {print $3}' | tr '\n' ' ')"
 done
+if [ "$prepare_only" -eq 0 ]; then
+  echo "== the Windows ZIP"
+  cpack --preset windows
+  python3 tests/wine/package_zip.py build/windows/wavcsv-*-windows-x86_64.zip
+fi
 
 # --- Wine ---------------------------------------------------------------------------------------------------
 export WINEPREFIX="$source_dir/build/wine/prefix" WINEDEBUG=-all DISPLAY= LANG=ja_JP.UTF-8
@@ -80,6 +89,7 @@ done
 echo "== interactive mode on a console"
 python3 tests/wine/typed_ahead.py build/windows/bin/vastik.exe
 python3 tests/wine/console_text.py build/windows/bin/vastik.exe
+python3 tests/wine/typed_names.py build/windows/bin/vastik.exe
 
 echo "== the end-to-end cases against the .exe files"
 ctest --preset wine

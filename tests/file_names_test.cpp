@@ -1,0 +1,183 @@
+// File names beyond the code page on Windows, and names in double quotes in interactive mode: the built
+// programs as a user runs them. The Windows cases run under Wine (WAVCSV_LAUNCHER), which hands a program the
+// arguments it gets from Linux converted from the locale's encoding (UTF-8) to UTF-16, and makes the program's
+// code page that of the locale: 932 under ja_JP.UTF-8, 1252 under en_US.UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "expected_texts.h"
+#include "fixtures.h"
+#include "process.h"
+#include "support.h"
+
+namespace {
+
+using namespace testing_support;
+
+bool on_windows() { return std::getenv("WAVCSV_LAUNCHER") != nullptr; }
+
+std::string repeat(const std::string& text, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += text;
+  return s;
+}
+
+struct Locale {
+  const char* lang;
+  const char* code_page;  // as iconv names it
+};
+const Locale japanese{"LANG=ja_JP.UTF-8", "CP932"};
+const Locale english{"LANG=en_US.UTF-8", "CP1252"};
+
+// The names below, in UTF-8 as the test gives them to Linux and to Wine.
+const std::string kanji127 = repeat("音", 63) + "\\" + repeat("音", 64);  // 255 bytes in code page 932
+const std::string kanji128 = repeat("音", 128);                           // 256 bytes
+const std::string emoji63 = repeat("😀", 63);
+const std::string emoji255 = emoji63 + "\\" + emoji63 + "\\" + emoji63 + "\\" + emoji63;  // 255 `?` in 1252
+const std::string emoji256 = emoji255 + "😀";
+
+struct NameCase {
+  const char* name;
+  Locale locale;
+  bool dremlo;
+  std::vector<std::string> args;
+  int code;
+  std::string echo;  // UTF-8 of what standard output starts with, a `?` for each character the code page lacks
+  std::string err;   // UTF-8 of standard error; not compared when empty
+};
+
+// clang-format off
+const std::vector<NameCase> name_cases = {
+    // Characters of no code page 932: é, Korean, a kanji beyond it (U+20BB7) and an emoji, in both names.
+    {"accent_and_korean_cp932", japanese, false, {"Café.wav", "음악.csv"}, 0, expected::echo("Caf?.wav", "??.csv"), ""},
+    {"kanji_beyond_and_emoji_cp932", japanese, false, {"𠮷野家.wav", "😀.csv"}, 0, expected::echo("?野家.wav", "?.csv"), ""},
+    {"dremlo_korean_and_emoji_cp932", japanese, true, {"음악.csv", "😀𠮷.wav"}, 0, expected::echo("??.csv", "??.wav"), ""},
+    // Code page 1252 has é, but no Korean, no kanji and no emoji.
+    {"accent_and_kanji_cp1252", english, false, {"Café.wav", "日本.csv"}, 0, expected::echo("Café.wav", "??.csv"), ""},
+    {"korean_and_emoji_cp1252", english, false, {"음악.wav", "𠮷😀.csv"}, 0, expected::echo("??.wav", "??.csv"), ""},
+    // The same-file check on a name beyond the code page.
+    {"same_file_korean", japanese, false, {"음악.wav", ".\\음악.wav"}, 12, expected::echo("??.wav", ".\\??.wav"),
+     expected::same_file(".\\??.wav")},
+    // The 255-byte limit counts the bytes in the code page: a kanji is two, a character it lacks one (`?`).
+    {"kanji_127_is_255_bytes_cp932", japanese, false, {kanji127, "음악.csv"}, 0, expected::echo(kanji127, "??.csv"), ""},
+    {"kanji_128_is_256_bytes_cp932", japanese, false, {kanji128, "out.csv"}, 18, "",
+     expected::vastik::in_too_long + expected::press_enter},
+    {"emoji_255_are_255_bytes_cp1252", english, false, {"in.wav", emoji255}, 0,
+     expected::echo("in.wav", repeat("?", 63) + "\\" + repeat("?", 63) + "\\" + repeat("?", 63) + "\\" + repeat("?", 63)),
+     ""},
+    {"emoji_256_are_256_bytes_cp1252", english, false, {"in.wav", emoji256}, 19, "",
+     expected::vastik::out_too_long + expected::press_enter},
+};
+// clang-format on
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowsNames : public ::testing::TestWithParam<NameCase> {};
+
+// Each case makes its input under the name given and checks the file the program makes under the other.
+TEST_P(WindowsNames, OpenAndShowEveryName) {
+  if (!on_windows()) GTEST_SKIP() << "names beyond the code page are a Windows matter";
+  const NameCase& c = GetParam();
+  ScratchFolder folder;
+  auto path_of = [&folder](std::string name) {
+    for (char& ch : name) {
+      if (ch == '\\') ch = '/';
+    }
+    return folder / name;
+  };
+  std::filesystem::path input = path_of(c.args[0]);
+  std::filesystem::path output = path_of(c.args[1]);
+  std::filesystem::create_directories(input.parent_path());
+  std::filesystem::create_directories(output.parent_path());
+  const std::string& input_bytes = c.dremlo ? text_form(bytes_of(mono3_csv)) : mono3;
+  const std::string& output_bytes = c.dremlo ? mono3 : text_form(bytes_of(mono3_csv));
+  if (c.code != 18) write_file(input, input_bytes);
+  ProgramRun run = run_program(c.dremlo ? dremlo_path() : vastik_path(), c.args,
+                               {.folder = folder.path(), .environment = {c.locale.lang}});
+  EXPECT_EQ(run.code, c.code);
+  std::string echo = text_form(recode(c.echo, "UTF-8", c.locale.code_page));
+  EXPECT_EQ(run.out.substr(0, echo.size()), echo);
+  if (!c.err.empty()) {
+    EXPECT_EQ(run.err, text_form(sjis(c.err)));
+  }
+  if (c.code == 0) {
+    EXPECT_EQ(read_file(output), output_bytes);
+  } else if (c.code == 12) {
+    EXPECT_EQ(read_file(input), input_bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsNames, ::testing::ValuesIn(name_cases),
+                         [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
+
+// Names piped into interactive mode, as Explorer's "Copy as path" or a file dropped on the console gives them.
+// On Windows one pair of double quotes and the blanks around them are no part of the name; on POSIX a name may
+// hold quotes, and the line is the name.
+struct QuotedCase {
+  const char* name;
+  std::string input;  // UTF-8, piped as Shift_JIS; {folder} stands for the folder's full Windows path
+  int code;           // on Windows
+  std::string echo;   // on Windows
+  int posix_code;
+  std::string posix_echo;
+  std::string made;  // the output file made on Windows
+};
+
+const std::string name255 = std::string(251, 'a') + ".wav";
+
+// clang-format off
+const std::vector<QuotedCase> quoted_cases = {
+    {"input_in_quotes", "\"in.wav\"\nout.csv\n", 0, expected::echo("in.wav", "out.csv"),
+     11, expected::echo("\"in.wav\"", "out.csv"), "out.csv"},
+    {"blanks_around_the_quotes", "  \"in.wav\"  \nout.csv\n", 0, expected::echo("in.wav", "out.csv"),
+     11, expected::echo("  \"in.wav\"  ", "out.csv"), "out.csv"},
+    {"full_path_with_a_blank", "\"{folder}\\日本語 名前.wav\"\r\nout.csv\r\n", 0,
+     expected::echo("{folder}\\日本語 名前.wav", "out.csv"),
+     11, expected::echo("\"{folder}\\日本語 名前.wav\"", "out.csv"), "out.csv"},
+    {"output_in_quotes", "in.wav\n\t\"日本語 名前.csv\"\n", 0, expected::echo("in.wav", "日本語 名前.csv"),
+     0, expected::echo("in.wav", "\t\"日本語 名前.csv\""), "日本語 名前.csv"},
+    {"one_quote_is_kept", "\"in.wav\nout.csv\n", 11, expected::echo("\"in.wav", "out.csv"),
+     11, expected::echo("\"in.wav", "out.csv"), ""},
+    {"limit_counts_the_name_inside", "\"" + name255 + "\"\nout.csv\n", 0, expected::echo(name255, "out.csv"),
+     18, "", "out.csv"},
+};
+// clang-format on
+
+void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
+
+class QuotedNames : public ::testing::TestWithParam<QuotedCase> {};
+
+TEST_P(QuotedNames, TakeTheQuotesOffOnWindowsOnly) {
+  const QuotedCase& c = GetParam();
+  ScratchFolder folder;
+  write_file(folder / "in.wav", mono3);
+  write_file(folder / name255, mono3);
+  write_file(folder / "日本語 名前.wav", mono3);
+  // Wine shows the Linux root as drive Z:.
+  std::string windows_folder = "Z:" + folder.path().string();
+  for (char& ch : windows_folder) {
+    if (ch == '/') ch = '\\';
+  }
+  auto placed = [&windows_folder](std::string text) {
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, windows_folder);
+    return text;
+  };
+  ProgramRun run = run_program(vastik_path(), {}, sjis(placed(c.input)), folder.path());
+  bool windows = on_windows();
+  EXPECT_EQ(run.code, windows ? c.code : c.posix_code);
+  std::string echo = text_form(sjis(placed(windows ? c.echo : c.posix_echo)));
+  EXPECT_EQ(run.out.substr(0, echo.size()), echo);
+  if (windows && !c.made.empty()) {
+    EXPECT_EQ(read_file(folder / c.made), text_form(bytes_of(mono3_csv)));
+  }
+  EXPECT_EQ(read_file(folder / "in.wav"), mono3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuotedNames, ::testing::ValuesIn(quoted_cases),
+                         [](const ::testing::TestParamInfo<QuotedCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
