@@ -24,7 +24,7 @@ class Input {
   explicit Input(std::string bytes, bool marked = false) : bytes_(std::move(bytes)) {
     file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
     reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
-    if (marked) csv_.take_byte_order_mark();
+    if (marked) csv_.choose_encoding();
   }
   CsvReader& csv() { return csv_; }
   // The bytes not read yet.
