@@ -37,19 +37,18 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   };
   std::size_t i = 0;
   while (i < n) {
-    // Eight ASCII bytes at a time: the common case of a sample line.
-    while (i + 8 <= n) {
-      std::uint64_t w = load_le64(in + i);
-      if ((w & 0x8080808080808080) != 0) break;
-      store_le64(o, w);
-      o += 8;
-      i += 8;
-    }
-    if (i == n) break;
-    if (in[i] < 0x80) {
-      *o++ = in[i++];
-      continue;
-    }
+    // A run of ASCII, most often sample lines: 32 bytes at a time, then 8, then one by one. It is moved only once
+    // the text has fallen behind the bytes.
+    std::size_t start = i;
+    constexpr std::uint64_t high_bits = 0x8080808080808080;
+    while (i + 32 <= n &&
+           ((load_le64(in + i) | load_le64(in + i + 8) | load_le64(in + i + 16) | load_le64(in + i + 24)) &
+            high_bits) == 0)
+      i += 32;
+    while (i + 8 <= n && (load_le64(in + i) & high_bits) == 0) i += 8;
+    while (i < n && in[i] < 0x80) ++i;
+    if (o != in + start) std::memmove(o, in + start, i - start);
+    o += i - start;
     while (i < n && in[i] >= 0x80) {
       std::uint32_t c = 0;
       std::size_t length = utf8_sequence(in + i, n - i, c);
@@ -70,7 +69,7 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
 
 }  // namespace
 
-Utf8Decoder::Utf8Decoder(std::FILE* file) : file_(file), raw_(raw_size + sizeof kept_) {}
+Utf8Decoder::Utf8Decoder(std::FILE* file) : file_(file), raw_(raw_size) {}
 
 // Decodes in place all but a sequence cut at the end of the bytes, unless the stream has ended; that sequence is
 // kept for the next read.
@@ -86,30 +85,35 @@ std::size_t Utf8Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bo
   return decode_keeping_cut(text, n);
 }
 
+// Reads the bytes after the kept ones into the `room` bytes at `out` and decodes them there.
+std::size_t Utf8Decoder::read_and_decode(std::uint8_t* out, std::size_t room) {
+  std::size_t kept = kept_length_;
+  std::memcpy(out, kept_, kept);
+  std::size_t got = std::fread(out + kept, 1, room - kept, file_);
+  ended_ = got < room - kept;
+  return decode_keeping_cut(out, kept + got);
+}
+
 std::size_t Utf8Decoder::read(std::uint8_t* out, std::size_t n) {
   std::size_t copied = 0;
   while (copied < n) {
-    if (next_ == text_end_ && !decode_more()) break;
+    if (next_ == text_end_) {
+      if (ended_) break;
+      // Room for a page or more: decoded where it is read. Less: through the decoder's own page.
+      if (n - copied >= raw_size) {
+        copied += read_and_decode(out + copied, n - copied);
+      } else {
+        next_ = raw_.get();
+        text_end_ = next_ + read_and_decode(raw_.get(), raw_size);
+      }
+      continue;
+    }
     std::size_t k = std::min(n - copied, static_cast<std::size_t>(text_end_ - next_));
     std::memcpy(out + copied, next_, k);
     next_ += k;
     copied += k;
   }
   return copied;
-}
-
-// Reads and decodes the next piece of the stream; false at the end of the stream. The piece may decode to
-// nothing (a run of U+FEFF, or the start of a cut sequence alone).
-bool Utf8Decoder::decode_more() {
-  if (ended_) return false;
-  std::uint8_t* raw = raw_.get();
-  std::memcpy(raw, kept_, kept_length_);
-  std::size_t got = std::fread(raw + kept_length_, 1, raw_size, file_);
-  ended_ = got < raw_size;
-  std::size_t length = decode_keeping_cut(raw, kept_length_ + got);
-  next_ = raw;
-  text_end_ = raw + length;
-  return length > 0 || !ended_;
 }
 
 }  // namespace wavcsv

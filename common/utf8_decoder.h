@@ -26,18 +26,18 @@ class Utf8Decoder {
   std::size_t read(std::uint8_t* out, std::size_t n);
 
  private:
-  static constexpr std::size_t raw_size = std::size_t{1} << 18;
+  static constexpr std::size_t raw_size = PageBuffer::page;  // a read into less room than this goes through raw_
   static constexpr std::size_t longest_sequence = 4;
 
-  bool decode_more();
+  std::size_t read_and_decode(std::uint8_t* out, std::size_t room);
   std::size_t decode_keeping_cut(std::uint8_t* bytes, std::size_t n);
 
   std::FILE* file_;
   bool ended_ = false;
   std::uint8_t kept_[longest_sequence - 1] = {};  // the start of a sequence cut at the end of the last read
   std::size_t kept_length_ = 0;
-  PageBuffer raw_;  // the bytes read, then their text in the same place
-  const std::uint8_t* next_ = nullptr;
+  PageBuffer raw_;
+  const std::uint8_t* next_ = nullptr;  // the decoded text in raw_ not handed out yet
   const std::uint8_t* text_end_ = nullptr;
 };
 
