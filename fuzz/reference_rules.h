@@ -81,7 +81,11 @@ inline std::string shift_jis_of_utf8(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     std::uint32_t c = 0;
     std::size_t n = utf8_char(s, i, c);
-    out += n == 0 ? "?" : shift_jis_of(c);
+    if (n == 1) {
+      out.push_back(s[i]);  // ASCII
+    } else {
+      out += n == 0 ? "?" : shift_jis_of(c);
+    }
     i += n == 0 ? 1 : n;
   }
   return out;
