@@ -317,7 +317,8 @@ TEST(Utf8File, DecodesAsTheRulesSayAcrossBlocks) {
   }
 }
 
-// Reads of a few bytes at a time go through the decoder's own page; they give the same text as large reads.
+// Reads of a few bytes at a time go through the decoder's own page; they give the same text as large reads, and
+// write no byte past the room they ask for.
 TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::mt19937 random(16);
   std::string text = random_utf8(random, 40000);
@@ -329,7 +330,10 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::vector<std::uint8_t> out(10000);
   for (std::size_t k = 0;; ++k) {
     std::size_t n = k % 10 == 9 ? 5000 : 1 + k % 9;
+    out[n] = 0xAA;  // no byte is written past the room asked for
     std::size_t read = decoder.read(out.data(), n);
+    ASSERT_LE(read, n);
+    ASSERT_EQ(out[n], 0xAA) << "read " << k;
     got.append(reinterpret_cast<const char*>(out.data()), read);
     if (read < n) break;
   }
