@@ -4,6 +4,7 @@
 
 #include "encoding_platform.h"
 #include "text_decoding.h"
+#include "utf8_decoder.h"
 
 namespace wavcsv {
 
@@ -34,11 +35,13 @@ ByteOrderMark BlockReader::take_byte_order_mark() {
     platform::read_rest_as_bytes(file_, 2);
     decoder_ = std::make_unique<Utf16Decoder>(file_, mark == ByteOrderMark::utf16be);
   }
+  if (mark == ByteOrderMark::utf8) utf8_decoder_ = std::make_unique<Utf8Decoder>(file_);
   end_ = base + (mark == ByteOrderMark::none ? got : 0);
   return mark;
 }
 
 std::size_t BlockReader::read_more(std::uint8_t* out, std::size_t n) {
+  if (utf8_decoder_) return utf8_decoder_->read(out, n);
   return decoder_ ? decoder_->read(out, n) : std::fread(out, 1, n, file_);
 }
 
@@ -59,6 +62,13 @@ std::size_t BlockReader::fill(std::size_t wanted) {
   }
   end_ = base + have;
   return have;
+}
+
+void BlockReader::decode_utf8() {
+  if (file_ == nullptr || decoder_ || utf8_decoder_) return;
+  utf8_decoder_ = std::make_unique<Utf8Decoder>(file_);
+  std::uint8_t* text = buffer_.get() + (pos_ - buffer_.get());
+  end_ = pos_ + utf8_decoder_->decode_read_bytes(text, available(), exhausted_);
 }
 
 BlockWriter::BlockWriter()

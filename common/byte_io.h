@@ -47,6 +47,7 @@ class PageBuffer {
 };
 
 class Utf16Decoder;
+class Utf8Decoder;
 
 // What the first bytes of a text file say of its encoding.
 enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
@@ -63,9 +64,12 @@ class BlockReader {
   void attach(std::FILE* file) { file_ = file; }
   void close();
 
-  // Before anything else is read: takes a byte order mark off the start of the input. After a UTF-16 mark the
-  // reader hands out the rest of the input decoded to Shift_JIS; after any other the bytes as they are.
+  // Before anything else is read: takes a byte order mark off the start of the input. After a UTF-16 or a UTF-8
+  // mark the reader hands out the rest of the input decoded to Shift_JIS; without one the bytes as they are.
   ByteOrderMark take_byte_order_mark();
+  // Without a mark: from here on hands out the input decoded from UTF-8 to Shift_JIS, the bytes it holds
+  // included.
+  void decode_utf8();
 
   const std::uint8_t* pos() const { return pos_; }
   const std::uint8_t* end() const { return end_; }
@@ -89,7 +93,8 @@ class BlockReader {
   std::size_t read_more(std::uint8_t* out, std::size_t n);
 
   std::FILE* file_ = nullptr;
-  std::unique_ptr<Utf16Decoder> decoder_;  // only for a UTF-16 input
+  std::unique_ptr<Utf16Decoder> decoder_;      // only for a UTF-16 input
+  std::unique_ptr<Utf8Decoder> utf8_decoder_;  // only for a UTF-8 input
   PageBuffer buffer_;
   const std::uint8_t* pos_;
   const std::uint8_t* end_;

@@ -13,9 +13,48 @@ namespace {
 constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+constexpr std::size_t header_lines = 13;
+
+// Whether the `n` bytes at `p` begin with 13 header lines of well-formed UTF-8 that hold a character beyond
+// ASCII. When the header lines go on after the `n` bytes, only `whole_input` (the input ends there) lets the
+// bytes decide.
+bool header_is_utf8(const std::uint8_t* p, std::size_t n, bool whole_input) {
+  bool beyond_ascii = false;
+  bool line_holds_text = false;
+  std::size_t lines = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      if (p[i] == '\n') {
+        if (line_holds_text && ++lines == header_lines) return beyond_ascii;
+        line_holds_text = false;
+      } else if (!is_space(p[i])) {
+        line_holds_text = true;
+      }
+      ++i;
+      continue;
+    }
+    std::uint32_t c = 0;
+    std::size_t length = utf8_sequence(p + i, n - i, c);
+    if (length == 0) return false;
+    beyond_ascii = true;
+    if (c != 0xFEFF) line_holds_text = true;
+    i += length;
+  }
+  return whole_input && beyond_ascii;
+}
+
 }  // namespace
 
-void CsvReader::take_byte_order_mark() { utf8_comments_ = in_.take_byte_order_mark() == ByteOrderMark::utf8; }
+// The first block is read without moving on, so a pipe is read once, from its start.
+bool CsvReader::header_reads_as_utf8() {
+  std::size_t available = in_.fill(BlockReader::block_size);
+  return header_is_utf8(in_.pos(), available, available < BlockReader::block_size);
+}
+
+void CsvReader::choose_encoding() {
+  if (in_.take_byte_order_mark() == ByteOrderMark::none && header_reads_as_utf8()) in_.decode_utf8();
+}
 
 bool CsvReader::skip_space() {
   for (;;) {
@@ -63,35 +102,6 @@ bool CsvReader::take_comma() {
   return true;
 }
 
-namespace {
-
-// Keeps the bytes while the text has room; `seen` counts them all.
-void append(CommentText& comment, const char* bytes, std::size_t n, std::size_t& seen) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (comment.length < comment_capacity) comment.text[comment.length++] = bytes[i];
-  }
-  seen += n;
-}
-
-}  // namespace
-
-// One character of a UTF-8 comment, its first byte (not ASCII) taken: its Shift_JIS bytes, or a `?` for a byte
-// that starts no well-formed sequence. No line end or comma is inside a sequence.
-void CsvReader::append_utf8_char(int lead, CommentText& comment, std::size_t& seen) {
-  std::uint8_t bytes[4] = {static_cast<std::uint8_t>(lead)};
-  std::size_t n = std::min<std::size_t>(in_.fill(3), 3);
-  std::memcpy(bytes + 1, in_.pos(), n);
-  std::uint32_t code_point = 0;
-  std::size_t length = utf8_sequence(bytes, n + 1, code_point);
-  if (length == 0) {
-    append(comment, "?", 1, seen);
-    return;
-  }
-  in_.advance_to(in_.pos() + length - 1);
-  char text[2];
-  append(comment, text, shift_jis_of(code_point, text), seen);
-}
-
 bool CsvReader::read_comment(CommentText& comment) {
   comment.length = 0;
   bool last_was_cr = false;
@@ -104,16 +114,10 @@ bool CsvReader::read_comment(CommentText& comment) {
       comment.text[comment.length] = '\0';
       return c == ',';
     }
-    if (utf8_comments_ && c >= 0x80) {
-      // A dropped U+FEFF leaves the byte before it the last one.
-      std::size_t before = seen;
-      append_utf8_char(c, comment, seen);
-      if (seen != before) last_was_cr = false;
-    } else {
-      char byte = static_cast<char>(c);
-      append(comment, &byte, 1, seen);
-      last_was_cr = c == '\r';
-    }
+    // The bytes are kept while the text has room; `seen` counts them all.
+    if (comment.length < comment_capacity) comment.text[comment.length++] = static_cast<char>(c);
+    ++seen;
+    last_was_cr = c == '\r';
   }
 }
 

@@ -1,7 +1,12 @@
 // Reading the CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per line, by a
 // lenient but exact set of rules:
-//   - a byte order mark decides the encoding: after a UTF-16 mark the whole file is read as its Shift_JIS
-//     text, after a UTF-8 mark the comments are; without one the bytes are read as they are;
+//   - a byte order mark decides the encoding: after a UTF-16 or a UTF-8 mark the whole file is read as its
+//     Shift_JIS text, U+FEFF dropped wherever it stands. A file without a mark is read as UTF-8 too when its 13
+//     header lines are well-formed UTF-8 and hold a character beyond ASCII; else its bytes are read as they are.
+//     The 13 header lines are the first 13 lines that hold something other than white space (a U+FEFF counts
+//     as white space there), with the lines before them; they must end in the reader's first block (1 MiB) of
+//     a longer input, since the input may be a pipe, not seekable: when they do not, the bytes are read as they
+//     are;
 //   - white space before a number is skipped, line ends included, so empty lines are passed over;
 //   - a number is an optional sign and one or more decimal digits, kept modulo 2^32; without one the value is
 //     0 and only the white space is consumed. A `"` right before a number is passed over, and then one right
@@ -33,8 +38,9 @@ class CsvReader {
  public:
   explicit CsvReader(BlockReader& input) : in_(input) {}
 
-  // Takes the byte order mark at the very start of the file, and reads the rest in the encoding it names.
-  void take_byte_order_mark();
+  // Before anything else is read: takes the byte order mark at the very start of the file, or looks at the
+  // header lines of a file without one, and reads the rest in the encoding they show.
+  void choose_encoding();
   // White space first, then an optional sign and digits. `ended` when the input ends before a byte that is
   // not white space; `no_number` (value 0) when that byte starts no number.
   Scan read_number(std::uint32_t& value);
@@ -52,10 +58,9 @@ class CsvReader {
   bool read_sample_line(std::uint16_t& sample);
   bool skip_space();
   bool number_follows(std::size_t offset);
-  void append_utf8_char(int lead, CommentText& comment, std::size_t& seen);
+  bool header_reads_as_utf8();
 
   BlockReader& in_;
-  bool utf8_comments_ = false;
 };
 
 // One header line by the rules above; false when the input ended before its number.

@@ -19,20 +19,6 @@ constexpr bool needs_code_page(std::uint32_t u) { return u >= 0x80 && u != no_br
 
 }  // namespace
 
-std::size_t shift_jis_of(std::uint32_t code_point, char* out) {
-  if (code_point < 0x80) {
-    out[0] = static_cast<char>(code_point);
-    return 1;
-  }
-  if (code_point == no_break_space) return 0;
-  if (code_point > 0xFFFF || is_surrogate(code_point)) {
-    out[0] = '?';
-    return 1;
-  }
-  auto c = static_cast<std::uint16_t>(code_point);
-  return platform::encode_cp932(&c, 1, out);
-}
-
 std::size_t utf8_sequence(const std::uint8_t* bytes, std::size_t n, std::uint32_t& code_point) {
   std::uint32_t lead = bytes[0];
   std::size_t length = 0;

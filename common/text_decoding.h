@@ -1,7 +1,7 @@
-// Text that is not Shift_JIS, turned into Shift_JIS for the exchange-file reader: a UTF-16 file as a whole, and
-// the characters of a UTF-8 file's comments. ASCII stays as it is; any other character becomes its code page
-// 932 bytes, or one `?` when the code page lacks it. U+FEFF (the byte order mark, or a zero-width no-break
-// space inside the text) is dropped.
+// Text that is not Shift_JIS, turned into Shift_JIS for the exchange-file reader: a UTF-16 file as a whole (a
+// UTF-8 one in utf8_decoder.h), and the test of a UTF-8 sequence. ASCII stays as it is; any other character
+// becomes its code page 932 bytes, or one `?` when the code page lacks it. U+FEFF (the byte order mark, or a
+// zero-width no-break space inside the text) is dropped.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,6 @@
 #include "byte_io.h"
 
 namespace wavcsv {
-
-// The Shift_JIS bytes of one Unicode code point at `out` (room for 2); returns how many (0 for U+FEFF).
-std::size_t shift_jis_of(std::uint32_t code_point, char* out);
 
 // The length of the well-formed UTF-8 sequence that starts `bytes` (of `n` available), or 0 when none does;
 // `code_point` gets its value.

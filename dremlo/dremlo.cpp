@@ -70,7 +70,7 @@ Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Ses
   if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
     return wavcsv::outcome_of<Outcome>(start);
   CsvReader csv(session.input);
-  csv.take_byte_order_mark();
+  csv.choose_encoding();
   HeaderSet header{};
   if (!load_header(csv, header, console)) return Outcome::early_end;
   write_header(header, session.output);

@@ -56,52 +56,90 @@ inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian)
   return out;
 }
 
-// A comment of a UTF-8 file as Shift_JIS: each well-formed sequence is a character, any other byte a `?`.
+// The well-formed UTF-8 character at byte `i` of `s`: its length, or 0 when none starts there; `c` gets its code
+// point.
+inline std::size_t utf8_char(const std::string& s, std::size_t i, std::uint32_t& c) {
+  auto b = [&](std::size_t k) -> std::uint32_t { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+  c = b(0);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+    c = (c & 0x1F) << 6 | (b(1) & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+    c = (c & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+    return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+    c = (c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    return c < 0x10000 || c > 0x10FFFF ? 0 : 4;
+  }
+  return 0;
+}
+
+// A UTF-8 text as Shift_JIS: each well-formed sequence is a character (U+FEFF none), any other byte a `?`.
 inline std::string shift_jis_of_utf8(const std::string& s) {
   std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = [&](std::size_t k) -> std::uint32_t {
-      return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
-    };
-    auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-    std::uint32_t c = b(0);
-    std::size_t n = 1;
-    if (c < 0x80) {
-      n = 1;
-    } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-      c = (c & 0x1F) << 6 | (b(1) & 0x3F), n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-      c = (c & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F), n = 3;
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = '?', n = 1;
-    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-      c = (c & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F), n = 4;
-      if (c < 0x10000 || c > 0x10FFFF) c = '?', n = 1;
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t c = 0;
+    std::size_t n = utf8_char(s, i, c);
+    if (n == 1) {
+      out.push_back(s[i]);  // ASCII
     } else {
-      c = '?';
+      out += n == 0 ? "?" : shift_jis_of(c);
     }
-    out += shift_jis_of(c);
-    i += n;
+    i += n == 0 ? 1 : n;
   }
   return out;
 }
 
-// Reads an exchange file by the rules: the byte order mark first, then numbers, header lines and sample lines.
+// Whether a file without a byte order mark is read as UTF-8: its 13 header lines are well-formed UTF-8 and hold
+// a character beyond ASCII. The header lines are the first 13 lines that hold a character other than white space
+// and U+FEFF, with the lines before them. Of a file of 1 MiB or more they must end within its first MiB (the
+// reader's first block); else the file is read as it is.
+inline bool header_reads_as_utf8(const std::string& file) {
+  constexpr std::size_t first_block = std::size_t{1} << 20;
+  std::size_t lines = 0;
+  std::size_t at = 0;  // where the next line starts
+  bool beyond_ascii = false;
+  while (lines < 13 && at < file.size()) {
+    std::size_t end = file.find('\n', at);
+    end = end == std::string::npos ? file.size() : end + 1;
+    bool holds_text = false;
+    for (std::size_t i = at; i < end;) {
+      std::uint32_t c = 0;
+      std::size_t n = utf8_char(file, i, c);
+      if (n == 0) return false;
+      if (c >= 0x80) beyond_ascii = true;
+      if (c != 0xFEFF && c != ' ' && !(c >= '\t' && c <= '\r')) holds_text = true;
+      i += n;
+    }
+    if (holds_text) ++lines;
+    at = end;
+  }
+  // The 13th line ended by its line end within the first block, or the whole file in it.
+  bool fits = (lines == 13 && file[at - 1] == '\n' && at <= first_block) || file.size() < first_block;
+  return fits && beyond_ascii;
+}
+
+// Reads an exchange file by the rules: the encoding first (a byte order mark, or the header lines of a file
+// without one), then numbers, header lines and sample lines.
 class RuleReader {
  public:
   enum class Got { number, nothing, ended };
 
-  // `file` is the whole file, mark included; without `take_mark` the text is read as it is, from its start.
+  // `file` is the whole file, mark included; without `take_mark` the text is read as it is, from its start, and
+  // no encoding is chosen.
   explicit RuleReader(const std::string& file, bool take_mark = true) {
     if (!take_mark) {
       s_ = file;
     } else if (file.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-      s_ = file.substr(3);
-      utf8_ = true;
+      s_ = shift_jis_of_utf8(file.substr(3));
     } else if (file.compare(0, 2, "\xFF\xFE") == 0 || file.compare(0, 2, "\xFE\xFF") == 0) {
       s_ = shift_jis_of_utf16(file.substr(2), file[0] == '\xFE');
     } else {
-      s_ = file;
+      s_ = header_reads_as_utf8(file) ? shift_jis_of_utf8(file) : file;
     }
   }
 
@@ -129,7 +167,6 @@ class RuleReader {
     std::size_t start = pos_;
     while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
     comment = s_.substr(start, pos_ - start);
-    if (utf8_) comment = shift_jis_of_utf8(comment);
     if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
     if (comment.size() > 255) comment.resize(255);
     if (pos_ < s_.size() && at(pos_++) == ',') skip_line();
@@ -159,7 +196,6 @@ class RuleReader {
   }
 
   std::string s_;
-  bool utf8_ = false;
   std::size_t pos_ = 0;
 };
 

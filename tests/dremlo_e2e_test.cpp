@@ -1,7 +1,11 @@
 // dremlo as a user runs it: the built program in a fresh folder, with arguments and standard input; each case
 // compares the exit status, both output streams and the WAV file byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -37,13 +41,14 @@ std::string edited(int line, const std::string& text) {
 const std::string name256 = std::string(252, 'a') + ".csv";
 const std::vector<std::string> in_out = {"in.csv", "out.wav"};
 
-// The encodings a spreadsheet saves in; all but Shift_JIS start with their byte order mark.
-enum class Saved { shift_jis, utf8, utf16le, utf16be };
+// The encodings a spreadsheet saves in; all but Shift_JIS and LibreOffice's UTF-8 start with their byte order mark.
+enum class Saved { shift_jis, utf8, utf8_without_mark, utf16le, utf16be };
 
 std::string saved_as(Saved saved, const std::string& utf8) {
   switch (saved) {
     case Saved::shift_jis: return sjis(utf8);
     case Saved::utf8: return "\xEF\xBB\xBF" + utf8;
+    case Saved::utf8_without_mark: return utf8;
     case Saved::utf16le: return "\xFF\xFE" + recode(utf8, "UTF-8", "UTF-16LE");
     case Saved::utf16be: return "\xFE\xFF" + recode(utf8, "UTF-8", "UTF-16BE");
   }
@@ -178,6 +183,14 @@ const std::vector<Case> cases = {
      mono3},
     {"utf8_file_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
      expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
+    // LibreOffice saves UTF-8 without a mark: the header lines show that the file is UTF-8.
+    {"utf8_file_without_a_mark_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
+     expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8_without_mark},
+    // U+FEFF is dropped wherever it stands: a mark written twice, or the mark of a second file joined to the first.
+    {"utf8_mark_written_twice", in_out, "", "\uFEFF" + mono3_csv, 0, ok,
+     expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
+    {"utf8_file_joined_from_two_marked_files", in_out, "", plain_header("8") + "1\n2\n\uFEFF3\n4\n", 0, ok,
+     std::nullopt, {}, plain_wav(8, sample_bytes({1, 2, 3, 4})), Saved::utf8},
     // A file of its mark alone reads no field.
     {"only_a_utf8_byte_order_mark", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, "",
      Saved::utf8},
@@ -270,6 +283,47 @@ TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {
     EXPECT_EQ(run.code, 0) << name;
     EXPECT_TRUE(read_file(folder / "out.wav") == wav) << name;
   }
+}
+
+// Opens the FIFO at `path` once a reader has it open (giving up after 20 seconds) and writes `bytes` into it.
+void write_into_fifo(const std::filesystem::path& path, const std::string& bytes) {
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 2000; ++tries) {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) usleep(10000);
+  }
+  if (fd < 0) return;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+// A UTF-8 file without a mark that comes through a pipe, which cannot be read twice: the header lines are looked
+// at in the first block, and dremlo shows and writes what it does for the Shift_JIS file.
+TEST(DremloRun, Utf8FileWithoutAMarkThroughAPipeReadsAsItsShiftJisForm) {
+  if (std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a FIFO by its name is a POSIX pipe";
+  std::string lines;
+  for (int i = 0; i < 300000; ++i) lines += std::to_string(i % 65536 - 32768) + (i % 7 == 0 ? ",音量\n" : "\n");
+  const std::string csv = mono_header(2 * 300000) + lines;
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(csv));
+  ProgramRun shift_jis = run_program(dremlo_path(), in_out, "\n", folder.path());
+  ASSERT_EQ(shift_jis.code, 0);
+  const std::string wav = read_file(folder / "out.wav");
+  std::filesystem::remove(folder / "out.wav");
+  ASSERT_EQ(mkfifo((folder / "pipe.csv").c_str(), 0600), 0);
+  RunOptions options;
+  options.input = "\n";
+  options.folder = folder.path();
+  options.while_running = [&] { write_into_fifo(folder / "pipe.csv", csv); };
+  ProgramRun piped = run_program(dremlo_path(), {"pipe.csv", "out.wav"}, options);
+  EXPECT_EQ(piped.code, 0);
+  EXPECT_EQ(piped.out.substr(piped.out.find('\n')), shift_jis.out.substr(shift_jis.out.find('\n')));
+  EXPECT_TRUE(read_file(folder / "out.wav") == wav);
 }
 
 TEST(DremloRun, FullDiskIsReportedBeforeTheSuccessPrompt) {

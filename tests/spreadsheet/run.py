@@ -51,8 +51,8 @@ SAVES = [
     Save("shift_jis", OPEN_AS_MADE, save_options(44, 64), True),
     # "1179011410","←固定（…）" and "-32768",
     Save("shift_jis_every_field_quoted", OPEN_COLUMN_A_AS_TEXT, save_options(44, 64), True),
-    # as shift_jis in UTF-8, no byte order mark
-    Save("utf8", OPEN_AS_MADE, save_options(44, 76), False),
+    # as shift_jis in UTF-8, no byte order mark: dremlo takes it for UTF-8 by its header lines
+    Save("utf8", OPEN_AS_MADE, save_options(44, 76), True),
     # as shift_jis in UTF-16LE after FF FE, LF line ends
     Save("utf16", OPEN_AS_MADE, save_options(44, 65535), True),
     # the same with TAB between the fields, as spreadsheets write "Unicode text"
