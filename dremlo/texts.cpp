@@ -14,8 +14,12 @@ using wavcsv::Field;
 constexpr std::string_view usage_line = "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n";
 
 const wavcsv::FrontEndSettings front_end_settings = {
-    "r",      "wb",       "wavに変更するcsvファイル名を入力して下さい\t", "出力するwavのファイル名を入力して下さい\t\t",
-    "dremlo", usage_line,
+    .input_mode = "r",
+    .output_mode = "wb",
+    .input_prompt = "wavに変更するcsvファイル名を入力して下さい\t",
+    .output_prompt = "出力するwavのファイル名を入力して下さい\t\t",
+    .program_name = "dremlo",
+    .usage_line = usage_line,
 };
 
 wavcsv::Ending ending(Outcome outcome) {

@@ -15,8 +15,12 @@ using wavcsv::Field;
 constexpr std::string_view usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n";
 
 const wavcsv::FrontEndSettings front_end_settings = {
-    "rb",     "w",        "csvに変更するwavファイル名を入力して下さい\t", "出力するcsvのファイル名を入力して下さい\t\t",
-    "vastik", usage_line,
+    .input_mode = "rb",
+    .output_mode = "w",
+    .input_prompt = "csvに変更するwavファイル名を入力して下さい\t",
+    .output_prompt = "出力するcsvのファイル名を入力して下さい\t\t",
+    .program_name = "vastik",
+    .usage_line = usage_line,
 };
 
 namespace {
