@@ -86,10 +86,15 @@ void Console::progress_commit(char* end) {
   if (end == begin) return;
   char* last = end - 1;
   while (last > begin && last[-1] != '\r') --last;
-  char text[32];
-  std::size_t size =
-      static_cast<std::size_t>(end - last) < sizeof text ? static_cast<std::size_t>(end - last) : sizeof text;
-  std::memcpy(text, end - size, size);
+  char text[48];
+  constexpr std::size_t longest = 32;
+  std::size_t size = static_cast<std::size_t>(end - last) < longest ? static_cast<std::size_t>(end - last) : longest;
+  // The blanks that widen the text (its CR aside) to the columns asked for.
+  std::size_t blanks = progress_columns_ > size - 1 ? progress_columns_ - (size - 1) : 0;
+  if (blanks > sizeof text - size) blanks = sizeof text - size;
+  std::memset(text, ' ', blanks);
+  std::memcpy(text + blanks, end - size, size);
+  size += blanks;
   s.next = begin;
   if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
   char* at = s.next;  // write() finds room here and drains nothing
@@ -101,6 +106,10 @@ void Console::progress_commit(char* end) {
     drain(s);
     progress_shown_ = now;
   }
+}
+
+void Console::end_progress() {
+  if (standard_error_.form.is_terminal()) write(standard_error_, "\n", TextKind::program);
 }
 
 void Console::writef(Stream& stream, const char* format, std::va_list args) {

@@ -7,7 +7,9 @@
 //
 // A pipe or a file gets every byte exactly as written. A terminal gets the same screen by fewer or other
 // bytes: the program's texts in the terminal's encoding (file names as they are), and of the progress texts
-// only the last one, drawn about ten times a second and always before anything else is shown.
+// only the last one, drawn about ten times a second and always before anything else is shown. A terminal's
+// progress texts may also be widened to the columns the program asks for, and a line end follows the last one,
+// so that the final count is not covered by the text that comes after it.
 #pragma once
 
 #include <cstdarg>
@@ -55,6 +57,13 @@ class Console {
   // there. Each text is at most 32 bytes.
   char* progress_room(std::size_t n);
   void progress_commit(char* end);
+  // On a terminal the progress texts to come are shown right-aligned in `columns` columns at least: a shorter
+  // one gets blanks before it. Pipes and files keep their bytes.
+  void align_progress(std::size_t columns) { progress_columns_ = columns; }
+  // On a terminal, a line end after the last progress text: the final count stays on the screen and the next
+  // text starts on a line of its own. Pipes and files get nothing.
+  void end_progress();
+  bool error_is_terminal() const { return standard_error_.form.is_terminal(); }
 
   void flush();
   // Reads one byte from standard input and drops it (nothing happens at the end of the input).
@@ -84,6 +93,7 @@ class Console {
   Stream standard_error_;
   Stream* current_ = nullptr;
   std::uint64_t progress_shown_;
+  std::size_t progress_columns_ = 0;
 };
 
 }  // namespace wavcsv

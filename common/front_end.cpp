@@ -135,11 +135,33 @@ Start open_files(const FrontEndSettings& settings, Session& session) {
 }  // namespace
 
 Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console, Session& session) {
+  if (answer_option(args, settings, console)) return Start::answered;
   if (Start names = take_names(args, settings, console, session); names != Start::ready) return names;
   console.named(Console::To::output, texts::input_echo, session.input_name);
   console.named(Console::To::output, texts::output_echo, session.output_name);
   console.flush();
   return open_files(settings, session);
+}
+
+bool answer_option(std::span<const char* const> args, const FrontEndSettings& settings, Console& console) {
+  if (args.size() != 2) return false;
+  std::string_view option = args[1];
+  bool help = option == "--help" || option == "-h";
+#if defined(_WIN32)
+  help = help || option == "/?";
+#endif
+  if (help) {
+    console.out(texts::two_arguments);
+    console.out(settings.usage_line);
+    console.out(texts::without_arguments);
+    return true;
+  }
+  if (option == "--version") {
+    console.outf("%.*s %s\n", static_cast<int>(settings.program_name.size()), settings.program_name.data(),
+                 WAVCSV_VERSION);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace wavcsv

@@ -2,6 +2,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
@@ -9,7 +10,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform.h"
 
@@ -75,11 +78,32 @@ int TypedInput::get() { return -1; }
 
 namespace {
 
+// The value that names the user's character set: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty.
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return nullptr;
+}
+
+// True when the codeset part of a locale name (after the point, up to an @modifier) is UTF-8 or utf8, in any
+// case: "en_US.UTF-8", "de_DE.utf8".
+bool names_utf8(const char* name) {
+  const char* point = name != nullptr ? std::strchr(name, '.') : nullptr;
+  if (point == nullptr) return false;
+  std::string_view codeset(point + 1, std::strcspn(point + 1, "@"));
+  return (codeset.size() == 5 && strncasecmp(codeset.data(), "utf-8", 5) == 0) ||
+         (codeset.size() == 4 && strncasecmp(codeset.data(), "utf8", 4) == 0);
+}
+
 // The character set of the user's locale (LC_ALL, LC_CTYPE or LANG), read without changing the program's own
-// locale: nothing the programs format or parse depends on the locale.
+// locale: nothing the programs format or parse depends on the locale. A locale that is not installed (common
+// in containers and over SSH) cannot be loaded; its name's codeset then decides.
 bool locale_is_utf8() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user == static_cast<locale_t>(nullptr)) return false;
+  if (user == static_cast<locale_t>(nullptr)) return names_utf8(locale_name());
   const char* codeset = nl_langinfo_l(CODESET, user);
   bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   freelocale(user);

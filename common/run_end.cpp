@@ -26,7 +26,8 @@ bool close_streams(Session& session) {
 }  // namespace
 
 int end_run(const Ending& ending, const Ending& write_failed, Console& console, Session& session) {
-  bool pauses = ending.pause == Ending::Pause::always || session.mode == Mode::interactive;
+  bool pauses = ending.pause == Ending::Pause::always ||
+                (ending.pause == Ending::Pause::interactive_only && session.mode == Mode::interactive);
   bool written = true;
   if (ending.order == Ending::Order::close_then_pause) {
     written = close_streams(session);

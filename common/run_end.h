@@ -15,7 +15,7 @@ namespace wavcsv {
 struct Ending {
   enum class Name : std::uint8_t { none, input, output };
   enum class Order : std::uint8_t { close_then_pause, pause_then_close };
-  enum class Pause : std::uint8_t { always, interactive_only };
+  enum class Pause : std::uint8_t { always, interactive_only, never };
 
   int code;
   std::array<std::string_view, 5> texts;

@@ -11,20 +11,23 @@ namespace t = wavcsv::texts;
 using wavcsv::Ending;
 using wavcsv::Field;
 
+constexpr std::string_view usage_line = "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n";
+
 const wavcsv::FrontEndSettings front_end_settings = {
-    "r",
-    "wb",
-    "wavに変更するcsvファイル名を入力して下さい\t",
-    "出力するwavのファイル名を入力して下さい\t\t",
+    .input_mode = "r",
+    .output_mode = "wb",
+    .input_prompt = "wavに変更するcsvファイル名を入力して下さい\t",
+    .output_prompt = "出力するwavのファイル名を入力して下さい\t\t",
+    .program_name = "dremlo",
+    .usage_line = usage_line,
 };
 
 wavcsv::Ending ending(Outcome outcome) {
   switch (outcome) {
     case Outcome::done: return {0, {t::press_enter}};
+    case Outcome::answered: return {0, {}, Ending::Name::none, Ending::Order::close_then_pause, Ending::Pause::never};
     case Outcome::wrong_arguments:
-      return {10,
-              {t::two_arguments, "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n", t::without_arguments,
-               t::place_arguments, t::press_enter_line}};
+      return {10, {t::two_arguments, usage_line, t::without_arguments, t::place_arguments, t::press_enter_line}};
     case Outcome::input_open_failed: return {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input};
     case Outcome::output_open_failed: return {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output};
     case Outcome::same_file: return {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output};

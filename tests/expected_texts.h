@@ -41,6 +41,11 @@ inline std::string wrong_arguments(const std::string& usage) {
          "        引数を入れない場合は，対話形式になります。\n引数を正しく置いて実行してください。\n"
          "Enterキーを押すと終了します。\n";
 }
+// The answer to --help: the usage message's first three lines.
+inline std::string help(const std::string& usage) {
+  return "このプログラムの引数は入力ファイルと出力ファイルの2つです。\n" + usage +
+         "        引数を入れない場合は，対話形式になります。\n";
+}
 inline std::string open_failed(const std::string& name) {
   return name + "のオープンに失敗しました\n" + press_line_end_key;
 }

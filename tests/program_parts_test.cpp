@@ -104,6 +104,7 @@ TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
   using enum vastik::Outcome;
   const Expected<vastik::Outcome> table[] = {
       {done, 0, e::press_enter},
+      {answered, 0, ""},
       {wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
       {input_open_failed, 11, e::open_failed("in.x")},
       {output_open_failed, 12, e::open_failed("out.x")},
@@ -130,6 +131,7 @@ TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
   using enum dremlo::Outcome;
   const Expected<dremlo::Outcome> table[] = {
       {done, 0, e::press_enter},
+      {answered, 0, ""},
       {wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
       {input_open_failed, 11, e::open_failed("in.x")},
       {output_open_failed, 12, e::open_failed("out.x")},

@@ -23,12 +23,19 @@ namespace {
 
 using namespace testing_support;
 
-// A program started on a pseudo-terminal with LC_ALL set to `locale`. Without `echo` the terminal does not show
-// what is typed, so everything read from it is the program's own output.
+// Variables put into a program's environment: a name and its value; an empty value unsets the variable.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// A program started on a pseudo-terminal with LC_ALL set to `locale` (or with the variables of `environment`).
+// Without `echo` the terminal does not show what is typed, so everything read from it is the program's own
+// output.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-           const char* locale, bool echo = true) {
+           const char* locale, bool echo = true)
+      : Terminal(program, args, folder, Environment{{"LC_ALL", locale}}, echo) {}
+  Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
+           const Environment& environment, bool echo = true) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -41,7 +48,12 @@ class Terminal {
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(0, TCSANOW, &modes);
       }
-      setenv("LC_ALL", locale, 1);
+      for (const auto& [name, value] : environment) {
+        if (value.empty())
+          unsetenv(name.c_str());
+        else
+          setenv(name.c_str(), value.c_str(), 1);
+      }
       if (chdir(folder.c_str()) != 0) _exit(127);
       alarm(60);
       execv(argv[0], argv.data());
@@ -195,9 +207,17 @@ struct ScreenCase {
   std::string output;  // the file the run makes
 };
 
+// The piped bytes with a line end after the last counter text (the last CR), as a terminal gets them.
+std::string line_end_after_counter(std::string bytes) {
+  std::size_t at = bytes.rfind('\r');
+  if (at != std::string::npos) bytes.insert(at + 1, "\n");
+  return bytes;
+}
+
 // On a terminal whose locale is UTF-8 the program's texts come in UTF-8, and under C in Shift_JIS, while the
 // file names keep their bytes; the sample counter is drawn only a few times, and the screen still ends as
-// the piped run's bytes leave it: the final count stands before the text that follows it.
+// the piped run's bytes leave it, but for the line end that follows the final count on a terminal: the count
+// stays on its line, and the text after it starts on the next.
 TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
   if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
   const std::string sound = "音.wav";  // UTF-8 names, as a Linux user types them
@@ -248,10 +268,94 @@ TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
 
       std::string bytes = names_marked(terminal.seen(), names);
       EXPECT_EQ(screen_of(utf8 ? bytes : utf8_from_cp932(bytes)),
-                screen_of(utf8_from_cp932(names_marked(piped.out, names))));
+                screen_of(utf8_from_cp932(line_end_after_counter(names_marked(piped.out, names)))));
       EXPECT_LT(terminal.seen().size(), 64u * 1024);
       EXPECT_TRUE(read_file(folder / c.output) == read_file(piped_folder / c.output));
     }
+  }
+}
+
+// On a terminal a count of more than seven digits widens the counter to its own width, so that the numbers
+// cover the head's blanks (10000000/10000000, not 1000000010000000), and a line end follows the last counter
+// text, so that the final count stays when the early-end message (or the shell's prompt) comes after it. A pipe
+// gets the bytes as they are: seven columns, and no line end.
+TEST(VastikOnATerminal, CounterStaysOnItsLine) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  namespace e = expected;
+  struct Case {
+    const char* what;
+    std::string wav;
+    int code;
+    std::string screen_end;  // the last lines of the screen (UTF-8); the last is where the cursor stands
+    std::string piped_end;   // the end of the piped standard error (UTF-8)
+  };
+  const Case cases[] = {
+      {"10,000,000 samples", make_wav({}, many_samples(10000000)), 0, "10000000/10000000\n\n",
+       "9999998\r9999999\r10000000\r"},
+      {"a count of 10,000,001 whose fourth sample is cut", make_wav({.data_size = 20000002}, "abcdefg"), 13,
+       "       4/10000001\n" + e::vastik::early_end(2) + "\n",
+       "       /10000001\r      1\r      2\r      3\r      4\r" + e::vastik::early_end(2)},
+      {"no sample", make_wav({}, ""), 0, "       /0\n\n", "       /0\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    write_file(folder / "in.wav", c.wav);
+    ProgramRun piped = run_program(vastik_path(), {"in.wav", "piped.csv"}, "", folder.path());
+    EXPECT_EQ(piped.code, c.code);
+    std::string piped_end = sjis(c.piped_end);
+    EXPECT_TRUE(piped.err.size() >= piped_end.size() &&
+                piped.err.compare(piped.err.size() - piped_end.size(), piped_end.size(), piped_end) == 0)
+        << piped.err.substr(piped.err.size() - std::min<std::size_t>(piped.err.size(), 80));
+
+    Terminal terminal(vastik_path(), {"in.wav", "out.csv"}, folder.path(), "C.UTF-8", false);
+    if (c.code != 0) {
+      ASSERT_TRUE(terminal.wait_for(e::vastik::early_end(2)));
+      terminal.type("\n");
+    }
+    EXPECT_EQ(terminal.finish(), c.code);
+    std::string screen = screen_of(terminal.seen());
+    EXPECT_TRUE(screen.ends_with(c.screen_end))
+        << screen.substr(screen.size() - std::min<std::size_t>(screen.size(), 80));
+    EXPECT_TRUE(read_file(folder / "out.csv") == read_file(folder / "piped.csv"));
+  }
+}
+
+// A locale that is not installed (common in containers and over SSH) cannot be loaded; the codeset in its name
+// then says whether the terminal is UTF-8, and LC_ALL comes before LC_CTYPE, LC_CTYPE before LANG. The names
+// with xx_YY are installed nowhere; en_US.UTF-8 is missing on a bare system, and says UTF-8 where it is there.
+TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  struct Case {
+    const char* lc_all;  // "": not set
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", "", "en_US.UTF-8", true},
+      {"", "", "xx_YY.utf8", true},
+      {"", "", "xx_YY.uTf-8@euro", true},
+      {"", "", "xx_YY.ISO-8859-1", false},
+      {"", "", "xx_YY", false},
+      {"", "", "xx_YY.UTF-16", false},
+      {"", "xx_YY.UTF8", "C", true},           // LC_CTYPE before LANG
+      {"", "xx_YY.EUC-JP", "C.UTF-8", false},  // the same when it says no
+      {"xx_YY.utf-8", "C", "C", true},         // LC_ALL before both
+      {"xx_YY.SJIS", "C.UTF-8", "C.UTF-8", false},
+      {"C", "", "xx_YY.UTF-8", false},  // a locale that loads says what it is
+  };
+  const std::string message = expected::wrong_arguments(expected::vastik::usage);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("LC_ALL=") + c.lc_all + " LC_CTYPE=" + c.lc_ctype + " LANG=" + c.lang);
+    ScratchFolder folder;
+    Terminal terminal(vastik_path(), {"x"}, folder.path(),
+                      Environment{{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}}, false);
+    terminal.type("\n");
+    EXPECT_EQ(terminal.finish(), 10);
+    std::string shown = terminal.seen();  // the terminal's CR LF for each line end back to LF
+    for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
+    EXPECT_NE(shown.find(c.utf8 ? message : sjis(message)), std::string::npos) << shown;
   }
 }
 

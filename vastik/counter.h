@@ -11,7 +11,9 @@ class Counter {
  public:
   // Bytes that one put() may touch; it advances by the length of the text only.
   static constexpr std::size_t stride = 16;
-  // Below this number the text is seven columns and a CR: one 64-bit word (see word()).
+  // The columns of the text ("%7d"); below first_long the text is these columns and a CR: one 64-bit word (see
+  // word()).
+  static constexpr std::size_t columns = 7;
   static constexpr std::uint32_t first_long = 10000000;
 
   // Writes the current number at `out` and moves to the next one; `stride` bytes must be writable there.

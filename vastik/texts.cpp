@@ -12,11 +12,15 @@ namespace t = wavcsv::texts;
 using wavcsv::Ending;
 using wavcsv::Field;
 
+constexpr std::string_view usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n";
+
 const wavcsv::FrontEndSettings front_end_settings = {
-    "rb",
-    "w",
-    "csvに変更するwavファイル名を入力して下さい\t",
-    "出力するcsvのファイル名を入力して下さい\t\t",
+    .input_mode = "rb",
+    .output_mode = "w",
+    .input_prompt = "csvに変更するwavファイル名を入力して下さい\t",
+    .output_prompt = "出力するcsvのファイル名を入力して下さい\t\t",
+    .program_name = "vastik",
+    .usage_line = usage_line,
 };
 
 namespace {
@@ -40,10 +44,9 @@ wavcsv::Ending ending(Outcome outcome) {
   switch (outcome) {
     case Outcome::done:
       return {0, {t::press_enter}, Ending::Name::none, close_then_pause, Ending::Pause::interactive_only};
+    case Outcome::answered: return {0, {}, Ending::Name::none, close_then_pause, Ending::Pause::never};
     case Outcome::wrong_arguments:
-      return {10,
-              {t::two_arguments, "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n", t::without_arguments,
-               t::place_arguments, t::press_enter_line}};
+      return {10, {t::two_arguments, usage_line, t::without_arguments, t::place_arguments, t::press_enter_line}};
     case Outcome::input_open_failed: return {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input};
     case Outcome::output_open_failed: return {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output};
     case Outcome::same_file: return {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output};

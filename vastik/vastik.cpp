@@ -170,6 +170,25 @@ Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
   return Outcome::done;
 }
 
+// The digits of `count` in decimal.
+std::size_t decimal_digits(std::uint32_t count) {
+  std::size_t digits = 1;
+  for (; count >= 10; count /= 10) ++digits;
+  return digits;
+}
+
+// "       /%d\r" before the first counter. On a terminal a count of more than seven digits widens the head and
+// every counter to its own width, so that the numbers still cover the blanks: 10000000/10000000, not
+// 1000000010000000. A pipe or a file gets the texts as they are.
+void show_counter_head(std::uint32_t count, Console& console) {
+  std::size_t digits = decimal_digits(count);
+  if (digits > Counter::columns && console.error_is_terminal()) {
+    console.err(std::string_view("   ", digits - Counter::columns));
+    console.align_progress(digits);
+  }
+  console.errf(counter_head, static_cast<int>(count));
+}
+
 Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
   if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
     return wavcsv::outcome_of<Outcome>(start);
@@ -177,9 +196,10 @@ Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Ses
   show_and_write_header(header, console, session.output);
   if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
   std::uint32_t count = wavcsv::sample_count(header);
-  console.errf(counter_head, static_cast<int>(count));
-  if (Outcome dumped = dump_samples(count, session.input, session.output, console); dumped != Outcome::done)
-    return dumped;
+  show_counter_head(count, console);
+  Outcome dumped = dump_samples(count, session.input, session.output, console);
+  console.end_progress();
+  if (dumped != Outcome::done) return dumped;
   if (wavcsv::has_odd_tail(header)) return dump_tail(session.input, session.output);
   return Outcome::done;
 }

@@ -10,6 +10,7 @@ namespace vastik {
 // How a run ends; each outcome has its exit code and its texts in texts.cpp.
 enum class Outcome : std::uint8_t {
   done,
+  answered,         // --help or --version as the only argument, answered on standard output
   wrong_arguments,  // neither no file name nor two
   input_open_failed,
   output_open_failed,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages and the Debian package, as CI checks them:
 #   1. every manual page formats without a warning (groff -ww; the Japanese ones through preconv, -K utf8);
-#   2. cmake --workflow --preset release, then cpack --preset deb, and lintian finds no error in the package;
+#   2. cmake --workflow --preset release, then cpack --preset deb, and lintian finds no error in the package and
+#      no hardening tag (nor a .comment section), pedantic and informational tags included;
 #   3. the package installs with apt-get, the installed programs convert samples/tone.wav there and back from
 #      PATH, man finds both pages (English and Japanese), and the package is purged again.
 # Installs lintian, man-db, groff and dpkg-dev when they are missing. Needs root (or sudo) for apt-get.
@@ -70,6 +71,14 @@ fi
 echo "== lintian $deb"
 # Errors fail the step; warnings and notes are shown.
 lintian --fail-on error --display-info "$deb"
+# The programs are hardened as Debian's own are: no hardening tag, and no .comment section, even among the
+# pedantic and informational tags.
+hardening=$(lintian --pedantic --display-info "$deb" 2>/dev/null | grep -E 'hardening-|binary-has-unneeded-section' || true)
+if [ -n "$hardening" ]; then
+  echo "$hardening"
+  echo "package: the programs lack the usual hardening" >&2
+  exit 1
+fi
 
 # --- 3. installed -----------------------------------------------------------------------------------------------
 echo "== installing $deb"
