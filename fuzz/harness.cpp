@@ -8,16 +8,15 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "csv_reader.h"
 #include "dremlo.h"
+#include "expected_texts.h"
 #include "reference_rules.h"
 #include "vastik.h"
-#include "wav_builder.h"
 
 namespace wavcsv_fuzz {
 namespace {
@@ -222,115 +221,121 @@ void append_counter(std::string& out, std::uint64_t n) {
   out.push_back('\r');
 }
 
-// --- vastik --------------------------------------------------------------------------------------------------
+// --- the programs' texts, from the independently written expected texts -------------------------------------
 
-// The comment of each CSV header line, as text before and after the four characters of a code (the texts
-// themselves are the program's own; what is checked is that only the number and the code characters change).
-struct CommentShape {
-  std::array<std::string, 13> before;
-  std::array<std::string, 13> after;
-  std::string problem;
-};
+// A text as the programs write it: Shift_JIS, or UTF-8 as it stands in a build whose compiler cannot make
+// Shift_JIS literals (the fuzz build with clang).
+std::string program_text(const std::string& utf8) {
+#ifdef WAVCSV_PROGRAM_TEXTS_UTF8
+  return utf8;
+#else
+  return wavcsv_reference::shift_jis_of_utf8(utf8);
+#endif
+}
 
-CommentShape learn_comment_shape() {
-  CommentShape shape;
-  const std::string canonical = testing_support::make_wav({}, "");
-  std::array<std::uint8_t, 44> bytes{};
-  std::memcpy(bytes.data(), canonical.data(), bytes.size());
-  Header h = header_of(bytes);
-  Captured run = run_over(vastik::run, "vastik", canonical);
-  if (run.code != 0) {
-    shape.problem = "the canonical empty WAV file does not convert: code " + std::to_string(run.code);
-    return shape;
-  }
+// Bytes that are not text (a code's four characters, a comment as read) stand in an expected text as a run of
+// `width` bytes `mark`, which no Shift_JIS character holds; this puts `parts` in their places, in order.
+std::string fill_in(std::string text, char mark, std::size_t width, const std::vector<std::string>& parts) {
   std::size_t at = 0;
-  for (unsigned f = 0; f < 13; ++f) {
-    std::size_t end = run.file.find('\n', at);
-    std::string prefix = header_number(f, h[f]) + ",";
-    if (end == std::string::npos || run.file.compare(at, prefix.size(), prefix) != 0) {
-      shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not start with " + prefix;
-      return shape;
-    }
-    std::string comment = run.file.substr(at + prefix.size(), end + 1 - at - prefix.size());
-    if (places[f].code) {
-      std::string chars = le_bytes(h).substr(places[f].offset, 4);
-      std::size_t c = comment.find(chars);
-      if (c == std::string::npos) {
-        shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not show its code";
-        return shape;
-      }
-      shape.before[f] = comment.substr(0, c);
-      shape.after[f] = comment.substr(c + 4);
-    } else {
-      shape.before[f] = comment;
-    }
-    at = end + 1;
+  for (const std::string& part : parts) {
+    at = text.find(std::string(width, mark), at);
+    if (at == std::string::npos) break;
+    text.replace(at, width, part);
+    at += part.size();
   }
-  if (at != run.file.size()) shape.problem = "canonical CSV has more than its 13 header lines";
-  return shape;
+  return text;
+}
+constexpr char code_mark = '\x01';
+constexpr char comment_mark = '\x02';
+const std::string code_stand_in(4, code_mark);
+
+// The four characters of each code field, in the order of the file.
+std::vector<std::string> code_chars(const Header& h, bool blanks_for_line_ends) {
+  std::vector<std::string> codes;
+  const std::string bytes = le_bytes(h);
+  for (unsigned f = 0; f < 13; ++f) {
+    if (!places[f].code) continue;
+    std::string chars = bytes.substr(places[f].offset, 4);
+    for (char& c : chars) {  // a line end or Ctrl-Z in a CSV comment is a blank
+      if (blanks_for_line_ends && (c == '\n' || c == '\r' || c == '\x1A')) c = ' ';
+    }
+    codes.push_back(chars);
+  }
+  return codes;
 }
 
-const CommentShape& comment_shape() {
-  static const CommentShape shape = learn_comment_shape();
-  return shape;
-}
+// --- vastik --------------------------------------------------------------------------------------------------
 
 struct VastikExpected {
   int code = 0;
+  std::string out;  // the name echo and the header display
   std::string csv;
-  std::string err_start;  // standard error starts with the counter's text
-  bool err_exact = false;
-  int early_end = 0;  // the number in the early-end message
+  std::string err;  // the counter and the ending's message
 };
 
-VastikExpected vastik_reference(const std::string& file, const CommentShape& shape) {
+// The width of each field's hexadecimal in vastik's header display.
+constexpr std::array<int, 13> hex_widths = {4, 4, 4, 4, 8, 2, 2, 4, 4, 2, 2, 4, 4};
+
+std::string vastik_display(const Header& h) {
+  std::array<expected::vastik::Shown, 13> shown;
+  for (unsigned f = 0; f < 13; ++f) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%0*X", hex_widths[f], static_cast<unsigned>(h[f]));
+    shown[f] = {hex, places[f].code ? code_stand_in : header_number(f, h[f])};
+  }
+  return fill_in(program_text(expected::vastik::header_display(shown)), code_mark, 4, code_chars(h, false));
+}
+
+VastikExpected vastik_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
   VastikExpected e;
   std::array<std::uint8_t, 44> bytes;
   for (std::size_t i = 0; i < 44; ++i) bytes[i] = i < file.size() ? static_cast<std::uint8_t>(file[i]) : 0xFF;
   Header h = header_of(bytes);
-  for (unsigned f = 0; f < 13; ++f) {
-    e.csv += header_number(f, h[f]) + "," + shape.before[f];
-    for (std::size_t i = 0; places[f].code && i < 4; ++i) {  // a line end or Ctrl-Z in a comment is a blank
-      char c = static_cast<char>(bytes[places[f].offset + i]);
-      e.csv += c == '\n' || c == '\r' || c == '\x1A' ? ' ' : c;
-    }
-    e.csv += shape.after[f];
-  }
+  e.out = program_text(expected::echo(in_name, out_name)) + vastik_display(h);
+  std::array<std::string, 13> numbers;
+  for (unsigned f = 0; f < 13; ++f) numbers[f] = header_number(f, h[f]);
+  e.csv = fill_in(
+      program_text(expected::vastik::csv_header(numbers, {code_stand_in, code_stand_in, code_stand_in, code_stand_in})),
+      code_mark, 4, code_chars(h, true));
   // clang-format off
   if (h[riff_field] != code_of("RIFF")) e.code = 14;
   else if (h[type_field] != code_of("WAVE")) e.code = 15;
   else if (h[fmt_field] != code_of("fmt ")) e.code = 16;
   else if ((h[bits_field] & 0xFFFF) != 16) e.code = 17;
   // clang-format on
-  if (e.code != 0) return e;
+  if (e.code != 0) {
+    e.err = program_text(e.code == 17 ? expected::vastik::not_16_bit : expected::vastik::not_wav);
+    return e;
+  }
 
   const std::uint64_t count = h[size_field] / 2;
   const std::uint64_t data = file.size() > 44 ? file.size() - 44 : 0;
   const std::uint64_t present = std::min(count, data / 2);
   auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[44 + k]); };
-  e.err_start = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
+  e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
   e.csv.reserve(e.csv.size() + 7 * present + 8);
-  e.err_start.reserve(e.err_start.size() + 11 * (present + 1));
+  e.err.reserve(e.err.size() + 11 * (present + 1));
   for (std::uint64_t k = 0; k < present; ++k) {
     e.csv += sample_line(byte(2 * k), byte(2 * k + 1));
-    append_counter(e.err_start, k + 1);
+    append_counter(e.err, k + 1);
   }
-  if (present < count) {
+  auto early_end = [&e](int where) {
     e.code = 13;
-    append_counter(e.err_start, present + 1);
-    e.early_end = data == 2 * present ? 1 : 2;
+    e.err += program_text(expected::vastik::early_end(where));
+  };
+  if (present < count) {
+    append_counter(e.err, present + 1);
+    early_end(data == 2 * present ? 1 : 2);
     return e;
   }
   if ((h[size_field] & 1) != 0) {
     std::uint64_t left = data - 2 * count;
     if (left < 2) {
-      e.code = 13;
-      e.early_end = left == 0 ? 5 : 6;
+      early_end(left == 0 ? 5 : 6);
       return e;
     }
     e.csv += sample_line(byte(2 * count), byte(2 * count + 1));
   }
-  e.err_exact = true;
   return e;
 }
 
@@ -338,34 +343,54 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
 
 struct DremloExpected {
   int code = 0;
+  std::string out;  // the name echo and the display of the header lines read
   std::string wav;
-  std::array<std::string, 13> comments;
-  unsigned comments_read = 0;
+  std::string err;  // the ending's message
 };
 
-DremloExpected dremlo_reference(const std::string& file) {
+DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
   DremloExpected e;
   wavcsv_reference::RuleReader reader(file);
   Header h{};
+  std::vector<expected::dremlo::Shown> shown;
+  std::vector<std::string> codes;
+  std::vector<std::string> comments;
+  auto display = [&] {
+    return program_text(expected::echo(in_name, out_name)) +
+           fill_in(fill_in(program_text(expected::dremlo::header_display(shown)), code_mark, 4, codes), comment_mark, 1,
+                   comments);
+  };
+  auto ends_early = [&] {
+    e.out = display();
+    e.code = 13;
+    e.err = program_text(expected::dremlo::early_end);
+    return e;
+  };
   for (unsigned f = 0; f < 13; ++f) {
-    if (!reader.header_line(h[f], e.comments[f])) {
-      e.code = 13;
-      return e;
-    }
+    std::string comment;
+    if (!reader.header_line(h[f], comment)) return ends_early();
     if (places[f].width == 2) h[f] &= 0xFFFF;
-    e.comments_read = f + 1;
+    // A comment is shown as a C string; a 16-bit field as a signed short.
+    comments.push_back(comment.substr(0, comment.find('\0')));
+    if (places[f].code) {
+      codes.push_back(le_bytes(h).substr(places[f].offset, 4));
+      shown.push_back({code_stand_in, std::string(1, comment_mark)});
+    } else {
+      long long n = places[f].width == 4 ? static_cast<long long>(static_cast<std::int32_t>(h[f]))
+                                         : static_cast<long long>(static_cast<std::int16_t>(h[f]));
+      shown.push_back({std::to_string(n), std::string(1, comment_mark)});
+    }
   }
   e.wav = le_bytes(h);
   const std::uint64_t lines = std::uint64_t{h[size_field]} / 2 + (h[size_field] & 1);
   for (std::uint64_t k = 0; k < lines; ++k) {
     std::uint16_t sample = 0;
-    if (!reader.sample_line(sample)) {
-      e.code = 13;
-      return e;
-    }
+    if (!reader.sample_line(sample)) return ends_early();
     e.wav.push_back(static_cast<char>(sample & 0xFF));
     e.wav.push_back(static_cast<char>(sample >> 8));
   }
+  e.out = display();
+  e.err = program_text(expected::press_enter);
   return e;
 }
 
@@ -415,49 +440,29 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
 }
 
 std::string check_vastik(std::span<const std::uint8_t> input) {
-  const CommentShape& shape = comment_shape();
-  if (!shape.problem.empty()) return shape.problem;
   std::string file = file_from_input(input);
-  VastikExpected e = vastik_reference(file, shape);
+  VastikExpected e = vastik_reference(file, workspace().path("in"), workspace().path("out"));
   Captured run = run_over(vastik::run, "vastik", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
   if (!run.has_file) return "no CSV file was made";
   if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
-  if (e.err_exact) return difference("standard error", e.err_start, run.err);
-  if (!e.err_start.empty()) {
-    if (std::string p = difference("counter on standard error", e.err_start, run.err.substr(0, e.err_start.size()));
-        !p.empty())
-      return p;
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
-    std::string message = "(";
-    message += std::to_string(e.early_end);
-    message += ')';
-    if (run.err.find(message, e.err_start.size()) == std::string::npos)
-      return "standard error does not name the early end " + message;
-  }
-  return "";
+  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+  return difference("standard error", e.err, run.err);
 }
 
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  DremloExpected e = dremlo_reference(file);
+  DremloExpected e = dremlo_reference(file, workspace().path("in"), workspace().path("out"));
   Captured run = run_over(dremlo::run, "dremlo", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
   if (!run.has_file) return "no WAV file was made";
   if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
-  // Each comment is shown as a C string at the end of its display line, in order.
-  std::size_t at = 0;
-  for (unsigned f = 0; f < e.comments_read; ++f) {
-    std::string shown = e.comments[f].substr(0, e.comments[f].find('\0')) + "\n";
-    std::size_t found = run.out.find(shown, at);
-    if (found == std::string::npos) return "the comment of header line " + std::to_string(f + 1) + " is not shown";
-    at = found + shown.size();
-  }
-  return "";
+  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+  return difference("standard error", e.err, run.err);
 }
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
