@@ -233,21 +233,31 @@ std::string program_text(const std::string& utf8) {
 #endif
 }
 
-// Bytes that are not text (a code's four characters, a comment as read) stand in an expected text as a run of
-// `width` bytes `mark`, which no Shift_JIS character holds; this puts `parts` in their places, in order.
-std::string fill_in(std::string text, char mark, std::size_t width, const std::vector<std::string>& parts) {
-  std::size_t at = 0;
-  for (const std::string& part : parts) {
-    at = text.find(std::string(width, mark), at);
-    if (at == std::string::npos) break;
-    text.replace(at, width, part);
-    at += part.size();
-  }
-  return text;
-}
+// Bytes that are not text stand in an expected text as marks that no Shift_JIS character holds: four
+// `code_mark` for a code's four characters, one `comment_mark` for a comment as read. This puts `codes` and
+// `comments` in their places, in the order the marks come.
 constexpr char code_mark = '\x01';
 constexpr char comment_mark = '\x02';
 const std::string code_stand_in(4, code_mark);
+
+std::string fill_in(const std::string& text, const std::vector<std::string>& codes,
+                    const std::vector<std::string>& comments = {}) {
+  std::string filled;
+  std::size_t next_code = 0;
+  std::size_t next_comment = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (next_code < codes.size() && text.compare(i, 4, code_stand_in) == 0) {
+      filled += codes[next_code++];
+      i += 4;
+    } else if (next_comment < comments.size() && text[i] == comment_mark) {
+      filled += comments[next_comment++];
+      ++i;
+    } else {
+      filled += text[i++];
+    }
+  }
+  return filled;
+}
 
 // The four characters of each code field, in the order of the file.
 std::vector<std::string> code_chars(const Header& h, bool blanks_for_line_ends) {
@@ -283,7 +293,7 @@ std::string vastik_display(const Header& h) {
     std::snprintf(hex, sizeof hex, "%0*X", hex_widths[f], static_cast<unsigned>(h[f]));
     shown[f] = {hex, places[f].code ? code_stand_in : header_number(f, h[f])};
   }
-  return fill_in(program_text(expected::vastik::header_display(shown)), code_mark, 4, code_chars(h, false));
+  return fill_in(program_text(expected::vastik::header_display(shown)), code_chars(h, false));
 }
 
 VastikExpected vastik_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
@@ -296,7 +306,7 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   for (unsigned f = 0; f < 13; ++f) numbers[f] = header_number(f, h[f]);
   e.csv = fill_in(
       program_text(expected::vastik::csv_header(numbers, {code_stand_in, code_stand_in, code_stand_in, code_stand_in})),
-      code_mark, 4, code_chars(h, true));
+      code_chars(h, true));
   // clang-format off
   if (h[riff_field] != code_of("RIFF")) e.code = 14;
   else if (h[type_field] != code_of("WAVE")) e.code = 15;
@@ -357,8 +367,7 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
   std::vector<std::string> comments;
   auto display = [&] {
     return program_text(expected::echo(in_name, out_name)) +
-           fill_in(fill_in(program_text(expected::dremlo::header_display(shown)), code_mark, 4, codes), comment_mark, 1,
-                   comments);
+           fill_in(program_text(expected::dremlo::header_display(shown)), codes, comments);
   };
   auto ends_early = [&] {
     e.out = display();
