@@ -636,6 +636,27 @@ const PastSevenDigits past_seven_digits[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, CounterInARun, ::testing::ValuesIn(past_seven_digits),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Past the 10,000,000th sample the counter's text no longer fits one word and vastik converts by another loop;
+// every sample there still gets its own line, in order. Zeros up to shortly before that sample, then samples
+// that all differ, through several of the loop's blocks on either side of it.
+TEST(PastTenMillionSamples, EverySampleKeepsItsLineAndItsPlace) {
+  constexpr std::size_t zeros = 9990000;
+  const std::vector<int> varied = samples(30000);
+  std::string data(2 * zeros, '\0');
+  data += sample_bytes(varied);
+  Scratch scratch;
+  write_file(scratch / "in.wav", make_wav({}, data));
+  data = std::string();
+  ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
+  EXPECT_EQ(r.code, 0);
+  std::string csv = read_file(scratch / "out.csv");
+  std::size_t at = line_start(csv, 14);
+  ASSERT_EQ(csv.size() - at, 2 * zeros + sample_lines(varied).size());
+  EXPECT_EQ(csv.find_first_not_of("0\n", at), at + 2 * zeros);
+  EXPECT_TRUE(csv.compare(at + 2 * zeros, std::string::npos, sample_lines(varied)) == 0)
+      << "the lines of the samples around the 10,000,000th differ";
+}
+
 // The counter is kept as text; check it where it grows by a digit, up to nine digits (2^31 - 1 has ten).
 TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {
   vastik::Counter counter;
