@@ -8,16 +8,15 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "csv_reader.h"
 #include "dremlo.h"
+#include "expected_texts.h"
 #include "reference_rules.h"
 #include "vastik.h"
-#include "wav_builder.h"
 
 namespace wavcsv_fuzz {
 namespace {
@@ -222,130 +221,141 @@ void append_counter(std::string& out, std::uint64_t n) {
   out.push_back('\r');
 }
 
-// --- vastik --------------------------------------------------------------------------------------------------
+// --- the programs' texts, from the independently written expected texts -------------------------------------
 
-// The comment of each CSV header line, as text before and after the four characters of a code (the texts
-// themselves are the program's own; what is checked is that only the number and the code characters change).
-// Also the first line of the header display, which follows the name echo and the lines of the pieces skipped.
-struct CommentShape {
-  std::array<std::string, 13> before;
-  std::array<std::string, 13> after;
-  std::string display_title;
-  std::string problem;
-};
-
-// Where the name echo (two lines) ends on standard output.
-std::size_t after_echo(const std::string& out) {
-  std::size_t first = out.find('\n');
-  std::size_t second = first == std::string::npos ? first : out.find('\n', first + 1);
-  return second == std::string::npos ? out.size() : second + 1;
+// A text as the programs write it: Shift_JIS, or UTF-8 as it stands in a build whose compiler cannot make
+// Shift_JIS literals (the fuzz build with clang).
+std::string program_text(const std::string& utf8) {
+#ifdef WAVCSV_PROGRAM_TEXTS_UTF8
+  return utf8;
+#else
+  return wavcsv_reference::shift_jis_of_utf8(utf8);
+#endif
 }
 
-CommentShape learn_comment_shape() {
-  CommentShape shape;
-  const std::string canonical = testing_support::make_wav({}, "");
-  std::array<std::uint8_t, 44> bytes{};
-  std::memcpy(bytes.data(), canonical.data(), bytes.size());
-  Header h = header_of(bytes);
-  Captured run = run_over(vastik::run, "vastik", canonical);
-  if (run.code != 0) {
-    shape.problem = "the canonical empty WAV file does not convert: code " + std::to_string(run.code);
-    return shape;
-  }
-  std::size_t at = 0;
-  for (unsigned f = 0; f < 13; ++f) {
-    std::size_t end = run.file.find('\n', at);
-    std::string prefix = header_number(f, h[f]) + ",";
-    if (end == std::string::npos || run.file.compare(at, prefix.size(), prefix) != 0) {
-      shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not start with " + prefix;
-      return shape;
-    }
-    std::string comment = run.file.substr(at + prefix.size(), end + 1 - at - prefix.size());
-    if (places[f].code) {
-      std::string chars = le_bytes(h).substr(places[f].offset, 4);
-      std::size_t c = comment.find(chars);
-      if (c == std::string::npos) {
-        shape.problem = "canonical CSV header line " + std::to_string(f + 1) + " does not show its code";
-        return shape;
-      }
-      shape.before[f] = comment.substr(0, c);
-      shape.after[f] = comment.substr(c + 4);
+// Bytes that are not text stand in an expected text as marks that no Shift_JIS character holds: four
+// `code_mark` for a code's four characters, one `comment_mark` for a comment as read. This puts `codes` and
+// `comments` in their places, in the order the marks come.
+constexpr char code_mark = '\x01';
+constexpr char comment_mark = '\x02';
+const std::string code_stand_in(4, code_mark);
+
+std::string fill_in(const std::string& text, const std::vector<std::string>& codes,
+                    const std::vector<std::string>& comments = {}) {
+  std::string filled;
+  std::size_t next_code = 0;
+  std::size_t next_comment = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (next_code < codes.size() && text.compare(i, 4, code_stand_in) == 0) {
+      filled += codes[next_code++];
+      i += 4;
+    } else if (next_comment < comments.size() && text[i] == comment_mark) {
+      filled += comments[next_comment++];
+      ++i;
     } else {
-      shape.before[f] = comment;
+      filled += text[i++];
     }
-    at = end + 1;
   }
-  if (at != run.file.size()) shape.problem = "canonical CSV has more than its 13 header lines";
-  std::size_t title = after_echo(run.out);
-  shape.display_title = run.out.substr(title, run.out.find('\n', title) + 1 - title);
-  return shape;
+  return filled;
 }
 
-const CommentShape& comment_shape() {
-  static const CommentShape shape = learn_comment_shape();
-  return shape;
+// The four characters of each code field, in the order of the file.
+std::vector<std::string> code_chars(const Header& h, bool blanks_for_line_ends) {
+  std::vector<std::string> codes;
+  const std::string bytes = le_bytes(h);
+  for (unsigned f = 0; f < 13; ++f) {
+    if (!places[f].code) continue;
+    std::string chars = bytes.substr(places[f].offset, 4);
+    for (char& c : chars) {  // a line end or Ctrl-Z in a CSV comment is a blank
+      if (blanks_for_line_ends && (c == '\n' || c == '\r' || c == '\x1A')) c = ' ';
+    }
+    codes.push_back(chars);
+  }
+  return codes;
 }
+
+// --- vastik --------------------------------------------------------------------------------------------------
 
 struct VastikExpected {
   int code = 0;
+  std::string out;  // the name echo and the header display
   std::string csv;
-  std::string err_start;  // standard error starts with the counter's text
-  bool err_exact = false;
-  int early_end = 0;                                           // the number in the early-end message
-  std::vector<wavcsv_reference::WavReading::Skipped> skipped;  // named on standard output before the header
+  std::string err;  // the counter and the ending's message
 };
 
-VastikExpected vastik_reference(const std::string& file, const CommentShape& shape) {
+// The width of each field's hexadecimal in vastik's header display.
+constexpr std::array<int, 13> hex_widths = {4, 4, 4, 4, 8, 2, 2, 4, 4, 2, 2, 4, 4};
+
+std::string vastik_display(const Header& h) {
+  std::array<expected::vastik::Shown, 13> shown;
+  for (unsigned f = 0; f < 13; ++f) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%0*X", hex_widths[f], static_cast<unsigned>(h[f]));
+    shown[f] = {hex, places[f].code ? code_stand_in : header_number(f, h[f])};
+  }
+  return fill_in(program_text(expected::vastik::header_display(shown)), code_chars(h, false));
+}
+
+VastikExpected vastik_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
   VastikExpected e;
   const wavcsv_reference::WavReading reading = wavcsv_reference::wav_reading(file);
-  e.skipped = reading.skipped;
   std::array<std::uint8_t, 44> bytes;
   std::memcpy(bytes.data(), reading.header.data(), bytes.size());
   Header h = header_of(bytes);
-  for (unsigned f = 0; f < 13; ++f) {
-    e.csv += header_number(f, h[f]) + "," + shape.before[f];
-    for (std::size_t i = 0; places[f].code && i < 4; ++i) {  // a line end or Ctrl-Z in a comment is a blank
-      char c = static_cast<char>(bytes[places[f].offset + i]);
-      e.csv += c == '\n' || c == '\r' || c == '\x1A' ? ' ' : c;
-    }
-    e.csv += shape.after[f];
+  e.out = program_text(expected::echo(in_name, out_name));
+  // A line for each piece skipped on the way to the data chunk; a chunk's id is its four raw bytes.
+  for (const auto& piece : reading.skipped) {
+    if (piece.id == "fmt ")
+      e.out += program_text(expected::vastik::skipped_format_bytes(piece.number));
+    else
+      e.out += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, piece.number)), {piece.id});
   }
+  e.out += vastik_display(h);
+  std::array<std::string, 13> numbers;
+  for (unsigned f = 0; f < 13; ++f) numbers[f] = header_number(f, h[f]);
+  e.csv = fill_in(
+      program_text(expected::vastik::csv_header(numbers, {code_stand_in, code_stand_in, code_stand_in, code_stand_in})),
+      code_chars(h, true));
   // clang-format off
   if (h[riff_field] != code_of("RIFF")) e.code = 14;
   else if (h[type_field] != code_of("WAVE")) e.code = 15;
   else if (h[fmt_field] != code_of("fmt ")) e.code = 16;
   else if ((h[bits_field] & 0xFFFF) != 16) e.code = 17;
   // clang-format on
-  if (e.code != 0) return e;
+  if (e.code != 0) {
+    e.err = program_text(e.code == 17 ? expected::vastik::not_16_bit : expected::vastik::not_wav);
+    return e;
+  }
 
   const std::uint64_t count = h[size_field] / 2;
   const std::size_t start = reading.samples_at;
   const std::uint64_t data = file.size() > start ? file.size() - start : 0;
   const std::uint64_t present = std::min(count, data / 2);
   auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[start + k]); };
-  e.err_start = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
+  e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
   e.csv.reserve(e.csv.size() + 7 * present + 8);
-  e.err_start.reserve(e.err_start.size() + 11 * (present + 1));
+  e.err.reserve(e.err.size() + 11 * (present + 1));
   for (std::uint64_t k = 0; k < present; ++k) {
     e.csv += sample_line(byte(2 * k), byte(2 * k + 1));
-    append_counter(e.err_start, k + 1);
+    append_counter(e.err, k + 1);
   }
-  if (present < count) {
+  auto early_end = [&e](int where) {
     e.code = 13;
-    append_counter(e.err_start, present + 1);
-    e.early_end = data == 2 * present ? 1 : 2;
+    e.err += program_text(expected::vastik::early_end(where));
+  };
+  if (present < count) {
+    append_counter(e.err, present + 1);
+    early_end(data == 2 * present ? 1 : 2);
     return e;
   }
   if ((h[size_field] & 1) != 0) {
     std::uint64_t left = data - 2 * count;
     if (left < 2) {
-      e.code = 13;
-      e.early_end = left == 0 ? 5 : 6;
+      early_end(left == 0 ? 5 : 6);
       return e;
     }
     e.csv += sample_line(byte(2 * count), byte(2 * count + 1));
   }
-  e.err_exact = true;
   return e;
 }
 
@@ -353,34 +363,53 @@ VastikExpected vastik_reference(const std::string& file, const CommentShape& sha
 
 struct DremloExpected {
   int code = 0;
+  std::string out;  // the name echo and the display of the header lines read
   std::string wav;
-  std::array<std::string, 13> comments;
-  unsigned comments_read = 0;
+  std::string err;  // the ending's message
 };
 
-DremloExpected dremlo_reference(const std::string& file) {
+DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
   DremloExpected e;
   wavcsv_reference::RuleReader reader(file);
   Header h{};
+  std::vector<expected::dremlo::Shown> shown;
+  std::vector<std::string> codes;
+  std::vector<std::string> comments;
+  auto display = [&] {
+    return program_text(expected::echo(in_name, out_name)) +
+           fill_in(program_text(expected::dremlo::header_display(shown)), codes, comments);
+  };
+  auto ends_early = [&] {
+    e.out = display();
+    e.code = 13;
+    e.err = program_text(expected::dremlo::early_end);
+    return e;
+  };
   for (unsigned f = 0; f < 13; ++f) {
-    if (!reader.header_line(h[f], e.comments[f])) {
-      e.code = 13;
-      return e;
-    }
+    std::string comment;
+    if (!reader.header_line(h[f], comment)) return ends_early();
     if (places[f].width == 2) h[f] &= 0xFFFF;
-    e.comments_read = f + 1;
+    // A comment is shown as a C string; a 16-bit field as a signed short.
+    comments.push_back(comment.substr(0, comment.find('\0')));
+    if (places[f].code) {
+      codes.push_back(le_bytes(h).substr(places[f].offset, 4));
+      shown.push_back({code_stand_in, std::string(1, comment_mark)});
+    } else {
+      long long n = places[f].width == 4 ? static_cast<long long>(static_cast<std::int32_t>(h[f]))
+                                         : static_cast<long long>(static_cast<std::int16_t>(h[f]));
+      shown.push_back({std::to_string(n), std::string(1, comment_mark)});
+    }
   }
   e.wav = le_bytes(h);
   const std::uint64_t lines = std::uint64_t{h[size_field]} / 2 + (h[size_field] & 1);
   for (std::uint64_t k = 0; k < lines; ++k) {
     std::uint16_t sample = 0;
-    if (!reader.sample_line(sample)) {
-      e.code = 13;
-      return e;
-    }
+    if (!reader.sample_line(sample)) return ends_early();
     e.wav.push_back(static_cast<char>(sample & 0xFF));
     e.wav.push_back(static_cast<char>(sample >> 8));
   }
+  e.out = display();
+  e.err = program_text(expected::press_enter);
   return e;
 }
 
@@ -429,69 +458,30 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
   return file + bytes(rest);
 }
 
-// Standard output holds, after the name echo, one line for each piece skipped (its id in brackets, then its
-// number in decimal among the program's own text), then the header display.
-std::string skipped_lines_difference(const std::string& out, const VastikExpected& e, const CommentShape& shape) {
-  std::size_t at = after_echo(out);
-  for (const auto& piece : e.skipped) {
-    std::string head = "[" + piece.id + "]";
-    std::size_t end = out.find('\n', at + head.size());
-    if (out.compare(at, head.size(), head) != 0 || end == std::string::npos ||
-        out.substr(at + head.size(), end - at - head.size()).find(std::to_string(piece.number)) == std::string::npos)
-      return "standard output does not name the skipped piece " + head + " of " + std::to_string(piece.number);
-    at = end + 1;
-  }
-  if (out.compare(at, shape.display_title.size(), shape.display_title) != 0)
-    return "standard output does not show the header display after " + std::to_string(e.skipped.size()) +
-           " skipped pieces";
-  return "";
-}
-
 std::string check_vastik(std::span<const std::uint8_t> input) {
-  const CommentShape& shape = comment_shape();
-  if (!shape.problem.empty()) return shape.problem;
   std::string file = file_from_input(input);
-  VastikExpected e = vastik_reference(file, shape);
+  VastikExpected e = vastik_reference(file, workspace().path("in"), workspace().path("out"));
   Captured run = run_over(vastik::run, "vastik", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
   if (!run.has_file) return "no CSV file was made";
   if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
-  if (std::string p = skipped_lines_difference(run.out, e, shape); !p.empty()) return p;
-  if (e.err_exact) return difference("standard error", e.err_start, run.err);
-  if (!e.err_start.empty()) {
-    if (std::string p = difference("counter on standard error", e.err_start, run.err.substr(0, e.err_start.size()));
-        !p.empty())
-      return p;
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on a literal + a temporary string.
-    std::string message = "(";
-    message += std::to_string(e.early_end);
-    message += ')';
-    if (run.err.find(message, e.err_start.size()) == std::string::npos)
-      return "standard error does not name the early end " + message;
-  }
-  return "";
+  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+  return difference("standard error", e.err, run.err);
 }
 
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  DremloExpected e = dremlo_reference(file);
+  DremloExpected e = dremlo_reference(file, workspace().path("in"), workspace().path("out"));
   Captured run = run_over(dremlo::run, "dremlo", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
   if (!run.has_file) return "no WAV file was made";
   if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
-  // Each comment is shown as a C string at the end of its display line, in order.
-  std::size_t at = 0;
-  for (unsigned f = 0; f < e.comments_read; ++f) {
-    std::string shown = e.comments[f].substr(0, e.comments[f].find('\0')) + "\n";
-    std::size_t found = run.out.find(shown, at);
-    if (found == std::string::npos) return "the comment of header line " + std::to_string(f + 1) + " is not shown";
-    at = found + shown.size();
-  }
-  return "";
+  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+  return difference("standard error", e.err, run.err);
 }
 
 std::string check_scanner(std::span<const std::uint8_t> input) {

@@ -1,5 +1,6 @@
 // The checks behind the fuzz targets and their regression replay: each runs one program's whole run over a file
-// made from the input bytes and compares what it wrote with a plain reference reading of the same bytes.
+// made from the input bytes and compares all it wrote with a plain reference reading of the same bytes and the
+// expected texts of the tests.
 //
 // A fuzz input stands for a file this way. Its first byte is the layout byte:
 //   - any byte but 0xFE and 0xFF: the rest of the input is the file as it is;
@@ -21,13 +22,17 @@ namespace wavcsv_fuzz {
 
 std::string file_from_input(std::span<const std::uint8_t> input);
 
-// Runs vastik over the file (as `vastik in.wav out.csv`, standard streams in memory) and checks its exit code
-// and the whole CSV file against the reference, and the counter on standard error. "" when all holds, else
-// what differs.
+// Runs vastik over the file (as `vastik in.wav out.csv`, standard streams in memory) and checks everything it
+// writes: the exit code, the whole CSV file, the whole of standard output (the name echo and the header display)
+// and the whole of standard error (the counter and the ending's message). The numbers, the code characters and
+// the samples come from a plain reading of the input; every text (comments, display, messages) from
+// tests/expected_texts.h. "" when all holds, else what differs first.
 std::string check_vastik(std::span<const std::uint8_t> input);
 
-// Runs dremlo over the file as an exchange file and checks its exit code, the whole WAV file and the comment
-// texts it shows against a byte-by-byte reading of the exchange-file rules.
+// Runs dremlo over the file as an exchange file and checks the exit code, the whole WAV file, the whole of
+// standard output (the name echo and the display of each header line read, with its comment) and the whole of
+// standard error (the ending's message), against a byte-by-byte reading of the exchange-file rules and
+// tests/expected_texts.h.
 std::string check_dremlo(std::span<const std::uint8_t> input);
 
 // Reads the input as sample lines with the reader's sample scanner (in memory, as many lines as the input has

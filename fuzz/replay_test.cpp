@@ -39,8 +39,11 @@ TEST_P(FuzzInputs, PassEveryCheck) {
   const Folder& folder = GetParam();
   fs::path dir = fs::path(WAVCSV_FUZZ_DIR) / folder.kind / folder.program;
   std::vector<fs::path> files = inputs_in(dir);
+  // The seeds must be there; a regression folder holds only what the fuzzers have found, often nothing.
   if (std::string(folder.kind) == "corpus") {
     EXPECT_FALSE(files.empty()) << "no seed inputs in " << dir;
+  } else if (files.empty()) {
+    GTEST_SKIP() << "no input kept in " << dir;
   }
   for (const fs::path& file : files) {
     std::ifstream in(file, std::ios::binary);

@@ -502,4 +502,42 @@ TEST(SampleScanner, StopsWhereTheInputEnds) {
   EXPECT_EQ(scanned_samples("", 1), (std::vector<int>{}));
 }
 
+// The scanner reads only the bytes the input holds, also where the input ends inside a line. It looks at a line
+// eight bytes at a time from where the line starts, so it may do so only while eight bytes of the input are
+// left there. A line it takes that way is eight bytes at the most, so n such lines need 8 * n bytes from the
+// start of the first; the scanner asks for `margin` bytes more than that (8 today). Any margin from 0 on keeps
+// every look inside the input, a last line at the very end of it included: with 7 no byte beyond the data is
+// read. A scanner that looks past the end sees what an earlier block left in the buffer there: here the input
+// ends shortly after a refill, and the bytes behind its end are those of the file's start ("12\n" and
+// "1234567\n" lines), so such a scanner reads samples that the input does not hold.
+TEST(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
+  constexpr std::size_t long_lines = BlockReader::block_size / 8;
+  std::string all_long;  // "1234567\n" lines
+  for (std::size_t i = 0; i < long_lines + 2; ++i) all_long += "1234567\n";
+  for (std::size_t k = 0; k < 8; ++k) {  // first "12\n" lines: the end in every place of an 8-byte word
+    for (std::size_t m = long_lines - 1; m <= long_lines + 2; ++m) {
+      std::string text;
+      for (std::size_t i = 0; i < k; ++i) text += "12\n";
+      text += all_long.substr(0, 8 * m);
+      std::vector<std::uint8_t> expected(2 * (k + m), 0);
+      for (std::size_t i = 0; i < k; ++i) expected[2 * i] = 12;
+      for (std::size_t i = k; i < k + m; ++i) {  // 1234567 & 0xFFFF
+        expected[2 * i] = 0x87;
+        expected[2 * i + 1] = 0xD6;
+      }
+      for (const std::string last : {"5", "-1234", "1234567"}) {
+        auto value = static_cast<std::uint16_t>(std::stoi(last));
+        std::vector<std::uint8_t> wanted = expected;
+        wanted.insert(wanted.end(), {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)});
+        Input in(text + last);
+        auto count = static_cast<std::uint32_t>(wanted.size() / 2 + 3);
+        std::vector<std::uint8_t> got(2 * std::size_t{count});
+        got.resize(2 * std::size_t{in.csv().read_samples(got.data(), count)});
+        ASSERT_TRUE(got == wanted) << k << " short lines, " << m << " long ones, then " << last << ": "
+                                   << got.size() / 2 << " samples read, " << wanted.size() / 2 << " there";
+      }
+    }
+  }
+}
+
 }  // namespace

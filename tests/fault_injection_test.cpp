@@ -239,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, P
 
 // --- what surrounds a run: closed standard streams, outputs whose reader goes, a stop at the pause ----------
 
-// over_a_pipe: more output than a pipe holds (64 KiB).
-enum class Given { converts, ends_early, over_a_pipe };
+// over_a_pipe: more output than a pipe holds (64 KiB); not_a_wav: (vastik) a file that is not RIFF.
+enum class Given { converts, ends_early, over_a_pipe, not_a_wav };
 // fifo: a FIFO whose reader stops after a few bytes.
 enum class Output { file, fifo };
 
@@ -262,7 +262,7 @@ std::string input_of(Program program, Given input) {
   // Ending early: one sample more is announced than the file holds.
   std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
   if (!v) return csv_of(std::to_string(size), s);
-  return make_wav({.data_size = size}, sample_bytes(s));
+  return make_wav({.riff = input == Given::not_a_wav ? "RIFX" : "RIFF", .data_size = size}, sample_bytes(s));
 }
 
 // Writes the input to scratch/in and converts it once without hindrance, into scratch/unhindered; the run must
@@ -270,7 +270,7 @@ std::string input_of(Program program, Given input) {
 ::testing::AssertionResult converts_unhindered(Program program, Given input, const Scratch& scratch) {
   write_file(scratch / "in", input_of(program, input));
   ProgramRun r = run_program(path_of(program), {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  int code = input == Given::ends_early ? 13 : 0;
+  int code = input == Given::ends_early ? 13 : input == Given::not_a_wav ? 14 : 0;
   if (r.code == code) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "an unhindered run ended with " << r.code << ", not " << code;
 }
@@ -278,6 +278,7 @@ std::string input_of(Program program, Given input) {
 // The last text of the run's ending, which it shows right before its pause.
 std::string ending_text(Program program, Given input) {
   if (input == Given::converts) return sjis(expected::press_enter);
+  if (input == Given::not_a_wav) return sjis(expected::vastik::not_wav);
   return sjis(program == Program::vastik ? expected::vastik::early_end(1) : expected::dremlo::early_end);
 }
 
@@ -361,11 +362,35 @@ INSTANTIATE_TEST_SUITE_P(Runs, Surroundings, ::testing::ValuesIn(surroundings),
 
 // --- a close that fails --------------------------------------------------------------------------------------
 
+// What a run shows on standard error before its ending: the prompts in interactive mode, vastik's counter.
+std::string before_ending(Program program, Given input, bool interactive) {
+  std::string shown;
+  if (interactive) {
+    shown =
+        expected::banner + (program == Program::vastik ? expected::vastik::prompt_in + expected::vastik::prompt_out
+                                                       : expected::dremlo::prompt_in + expected::dremlo::prompt_out);
+  }
+  if (program == Program::vastik) {  // three samples present, four announced when the file ends early
+    int announced = input == Given::ends_early ? 4 : 3;
+    shown += "       /" + std::to_string(announced) + "\r" + counters(1, announced);
+  }
+  return sjis(shown);
+}
+
+// How the run with the failing close ends on standard error.
+enum class Ends {
+  write_failed,              // the close comes first: the write failure is the ending
+  pauses_then_write_failed,  // the ending's prompt and pause come first, then the close and its failure
+  early_end,                 // the run had already failed: its ending stands
+};
+
 struct ClosingCase {
   const char* name;
   Program program;
   Given input;
+  bool interactive;
   int code;  // a run that converted everything ends with 20; one that had already failed keeps its code
+  Ends ends;
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -373,33 +398,119 @@ void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 class FailingClose : public ::testing::TestWithParam<ClosingCase> {};
 
 // Every byte reached the file, yet the file system reports the close as failed: the run cannot tell that the
-// file is whole, so it is a write failure.
+// file is whole, so it is a write failure. Standard error shows where in the ending the close came.
 TEST_P(FailingClose, IsAWriteFailure) {
   const ClosingCase& c = GetParam();
   Scratch scratch;
   ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
+  std::string in = scratch / "in";
   std::string out = scratch / "out";
+  std::string typed = c.interactive ? in + "\n" + out + "\n\n\n" : "";
   RunOptions options;
+  options.input = typed;
   options.out = Wiring::pipe;
   options.err = Wiring::pipe;
   options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_CLOSE, "WAVCSV_FAILING_CLOSE=" + out,
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
-  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
+  std::vector<std::string> args;
+  if (!c.interactive) args = {in, out};
+  ProgramRun r = run_program(path_of(c.program), args, options);
   EXPECT_EQ(r.code, c.code);
   EXPECT_TRUE(read_file(out) == read_file(scratch / "unhindered"));
-  std::string message = write_failed(out);
-  bool reported = tail(r.err, message.size()) == message;
-  EXPECT_EQ(reported, c.code == 20) << r.err;
+  std::string ending = c.ends == Ends::early_end      ? ending_text(c.program, c.input)
+                       : c.ends == Ends::write_failed ? write_failed(out)
+                                                      : sjis(expected::press_enter) + write_failed(out);
+  EXPECT_EQ(r.err, before_ending(c.program, c.input, c.interactive) + ending);
 }
 
 const ClosingCase closing_cases[] = {
-    {"vastik_converted", Program::vastik, Given::converts, 20},  // closes before it would pause
-    {"vastik_ended_early", Program::vastik, Given::ends_early, 13},
-    {"dremlo_converted", Program::dremlo, Given::converts, 20},  // closes after its pause
-    {"dremlo_ended_early", Program::dremlo, Given::ends_early, 13},
+    // clang-format off
+    {"vastik_converted", Program::vastik, Given::converts, false, 20, Ends::write_failed},  // and no pause
+    {"vastik_converted_interactive", Program::vastik, Given::converts, true, 20, Ends::write_failed},  // closes first
+    {"vastik_ended_early", Program::vastik, Given::ends_early, false, 13, Ends::early_end},
+    {"dremlo_converted", Program::dremlo, Given::converts, false, 20, Ends::pauses_then_write_failed},
+    {"dremlo_converted_interactive", Program::dremlo, Given::converts, true, 20, Ends::pauses_then_write_failed},
+    {"dremlo_ended_early", Program::dremlo, Given::ends_early, false, 13, Ends::early_end},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// --- what is still open at the pause --------------------------------------------------------------------------
+
+// Whether process `pid` holds a descriptor on `path` (read from /proc/<pid>/fd); nothing when that cannot be
+// read.
+std::optional<bool> holds_open(int pid, const std::string& path) {
+  std::error_code error;
+  fs::path wanted = fs::canonical(path, error);
+  if (error) return std::nullopt;
+  fs::directory_iterator fds(fs::path("/proc") / std::to_string(pid) / "fd", error);
+  if (error) return std::nullopt;
+  bool standard_input_seen = false;
+  for (const fs::directory_entry& fd : fds) {
+    fs::path target = fs::read_symlink(fd.path(), error);
+    if (error) continue;
+    if (fd.path().filename() == "0") standard_input_seen = true;
+    if (target == wanted) return true;
+  }
+  if (!standard_input_seen) return std::nullopt;  // not the program's own descriptors
+  return false;
+}
+
+struct PauseCase {
+  const char* name;
+  Program program;
+  Given input;
+  bool interactive;
+  bool files_open;  // the input and the output are still open while the run waits for its key
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class AtThePause : public ::testing::TestWithParam<PauseCase> {};
+
+// Each ending closes the two files before or after its pause: the run is looked at while it waits for the key,
+// then stopped.
+TEST_P(AtThePause, TheFilesAreClosedOrStillOpenAsTheEndingSays) {
+  const PauseCase& c = GetParam();
+  Scratch scratch;
+  ASSERT_TRUE(converts_unhindered(c.program, c.input, scratch));
+  std::string in = scratch / "in";
+  std::string out = scratch / "out";
+  std::string typed = c.interactive ? in + "\n" + out + "\n" : "";
+  RunOptions options;
+  options.in = Wiring::pipe;  // stays open: the pause waits
+  options.input = typed;
+  options.err = Wiring::pipe;
+  options.stop_at = ending_text(c.program, c.input);
+  std::optional<bool> in_open;
+  std::optional<bool> out_open;
+  options.at_stop = [&](int pid) {
+    in_open = holds_open(pid, in);
+    out_open = holds_open(pid, out);
+  };
+  std::vector<std::string> args;
+  if (!c.interactive) args = {in, out};
+  ProgramRun r = run_program(path_of(c.program), args, options);
+  EXPECT_EQ(r.code, 128 + SIGTERM) << "the run did not wait at its pause";
+  ASSERT_TRUE(in_open.has_value() && out_open.has_value()) << "the program's descriptors could not be read";
+  EXPECT_EQ(*in_open, c.files_open) << "the input";
+  EXPECT_EQ(*out_open, c.files_open) << "the output";
+}
+
+const PauseCase pause_cases[] = {
+    // clang-format off
+    {"vastik_converted_interactive", Program::vastik, Given::converts, true, false},
+    {"vastik_ended_early", Program::vastik, Given::ends_early, false, true},
+    {"vastik_not_a_wav", Program::vastik, Given::not_a_wav, false, false},
+    {"dremlo_converted", Program::dremlo, Given::converts, false, true},
+    {"dremlo_converted_interactive", Program::dremlo, Given::converts, true, true},
+    {"dremlo_ended_early", Program::dremlo, Given::ends_early, false, true},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, AtThePause, ::testing::ValuesIn(pause_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
@@ -524,6 +635,27 @@ const PastSevenDigits past_seven_digits[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, CounterInARun, ::testing::ValuesIn(past_seven_digits),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Past the 10,000,000th sample the counter's text no longer fits one word and vastik converts by another loop;
+// every sample there still gets its own line, in order. Zeros up to shortly before that sample, then samples
+// that all differ, through several of the loop's blocks on either side of it.
+TEST(PastTenMillionSamples, EverySampleKeepsItsLineAndItsPlace) {
+  constexpr std::size_t zeros = 9990000;
+  const std::vector<int> varied = samples(30000);
+  std::string data(2 * zeros, '\0');
+  data += sample_bytes(varied);
+  Scratch scratch;
+  write_file(scratch / "in.wav", make_wav({}, data));
+  data = std::string();
+  ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
+  EXPECT_EQ(r.code, 0);
+  std::string csv = read_file(scratch / "out.csv");
+  std::size_t at = line_start(csv, 14);
+  ASSERT_EQ(csv.size() - at, 2 * zeros + sample_lines(varied).size());
+  EXPECT_EQ(csv.find_first_not_of("0\n", at), at + 2 * zeros);
+  EXPECT_TRUE(csv.compare(at + 2 * zeros, std::string::npos, sample_lines(varied)) == 0)
+      << "the lines of the samples around the 10,000,000th differ";
+}
 
 // The counter is kept as text; check it where it grows by a digit, up to nine digits (2^31 - 1 has ten).
 TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {

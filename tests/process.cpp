@@ -145,6 +145,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     if (!stopped) {
       if (run.err.find(options.stop_at, searched) != std::string::npos) {
+        if (options.at_stop) options.at_stop(child);
         kill(child, options.stop_signal);
         stopped = true;
       } else if (run.err.size() >= options.stop_at.size()) {

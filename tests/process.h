@@ -42,9 +42,11 @@ struct RunOptions {
   Wiring err = Wiring::file;
   // No file the program writes grows past this many bytes (standard output and error too when they are files).
   std::optional<std::uint64_t> file_limit{};
-  // Once standard error (a pipe) has shown `stop_at`, the program gets `stop_signal`.
+  // Once standard error (a pipe) has shown `stop_at`, `at_stop` runs in the test with the program's process id,
+  // then the program gets `stop_signal`.
   std::string stop_at{};
   int stop_signal = SIGTERM;
+  std::function<void(int pid)> at_stop{};
   // NAME=value entries put into the program's environment.
   std::vector<std::string> environment{};
   // Runs in the test while the program runs, before any output is collected (so with pipes it must not wait
