@@ -5,8 +5,9 @@
 
 vastik turns two small WAV files into CSV files; Calc opens each as a user would (Shift_JIS, comma, double
 quote: filter options 44,34,64,1) and saves it back in the settings listed in SAVES; dremlo turns every saved
-file back into a WAV file, which must equal the original byte for byte. One more case halves the samples with
-ROUND in the sheet and checks the samples dremlo writes. Programs come from BIN_DIR (default build/dev/bin);
+file back into a WAV file, which must equal the original byte for byte. Two more cases edit the sheet as the
+README tells: one halves the samples with ROUND, one inserts 100 sample rows and puts in the two formulas that
+keep DataChunk.size and RiffHeader.size right; each checks the WAV file dremlo writes. Programs come from BIN_DIR (default build/dev/bin);
 --vastik and --dremlo name one of them elsewhere. --keep DIR keeps every file made, for a look at what Calc
 wrote. Each run has its own Calc user profile in a temporary folder, so runs side by side do not collide.
 
@@ -60,8 +61,10 @@ SAVES = [
     # "1179011410,←固定（…）" and -32768
     Save("semicolon_reexport", OPEN_WITH_SEMICOLONS, save_options(44, 64), False),
 ]
-# The edit: opened as made, samples halved with ROUND, saved as shift_jis.
+# The edits: opened as made, changed in the sheet, saved as shift_jis.
 HALVED = Save("halved_with_round", OPEN_AS_MADE, save_options(44, 64), False)
+ROWS_ADDED = Save("rows_added_with_formulas", OPEN_AS_MADE, save_options(44, 64), False)
+ADDED_ROWS = 100
 
 
 # --- the input files -------------------------------------------------------------------------------------------
@@ -162,6 +165,17 @@ def halve_samples(document, first_row, rows):
     helper.clearContents(0x3FF)  # com.sun.star.sheet.CellFlags: everything
 
 
+def add_rows_with_formulas(document, at_row, values):
+    """Inserts rows before row `at_row` holding `values`, then puts in the README's two formulas:
+    =2*COUNT(A14:A1048576) in A13 (DataChunk.size) and =A13+36 in A2 (RiffHeader.size)."""
+    sheet = document.Sheets.getByIndex(0)
+    sheet.Rows.insertByIndex(at_row - 1, len(values))
+    added = sheet.getCellRangeByName(f"A{at_row}:A{at_row + len(values) - 1}")
+    added.setDataArray(tuple((float(v),) for v in values))
+    sheet.getCellRangeByName("A13").setFormula("=2*COUNT(A14:A1048576)")
+    sheet.getCellRangeByName("A2").setFormula("=A13+36")
+
+
 # --- the programs ----------------------------------------------------------------------------------------------
 
 def run_program(program, args, folder, stdin=b""):
@@ -178,13 +192,14 @@ def difference(got, want):
     return f"first difference at byte {at}: {got[at]:02x} instead of {want[at]:02x}"
 
 
-def convert_back(calc, dremlo, made_csv, save, folder, halve_rows=None):
-    """Opens and saves vastik's CSV file in Calc as `save` says, runs dremlo on what Calc wrote (always as
-    `dremlo in.csv out.wav`, so that displays compare). Returns the WAV file, dremlo's display and a note."""
+def convert_back(calc, dremlo, made_csv, save, folder, edit=None):
+    """Opens vastik's CSV file in Calc, edits the sheet with `edit` (a function of the document) if given and
+    saves it as `save` says, runs dremlo on what Calc wrote (always as `dremlo in.csv out.wav`, so that displays
+    compare). Returns the WAV file, dremlo's display and a note."""
     os.makedirs(folder)
     document = calc.open_csv(made_csv, save.opened)
-    if halve_rows is not None:
-        halve_samples(document, 14, halve_rows)
+    if edit is not None:
+        edit(document)
     calc.save_csv(document, os.path.join(folder, "in.csv"), save.saved)
     document.close(True)
     with open(os.path.join(folder, "in.csv"), "rb") as f:
@@ -268,13 +283,26 @@ def main():
                 elif save.shown_as_shift_jis and display != plain_display:
                     problems.append("dremlo shows other header lines than for the Shift_JIS save")
                 report(problems, f"{name} {save.name}", note)
-            if samples is not None:
-                got, _, note = convert_back(calc, dremlo, made_csv, HALVED, os.path.join(work, name, HALVED.name),
-                                            halve_rows=len(samples))
-                want = wav[:44] + samples_bytes([spreadsheet_round(s * 0.5) for s in samples])
+            if samples is None:
+                continue
+            # Halved: the header stays, every sample is rounded. Rows added: 100 seeded samples (whole frames)
+            # in the middle, and the header's two sizes follow from the formulas, as in the file made from all.
+            rng = random.Random(ADDED_ROWS)
+            added = [rng.randint(-32768, 32767) for _ in range(ADDED_ROWS)]
+            middle = len(samples) // 2
+            channels, rate = struct.unpack_from("<HI", wav, 22)
+            edits = [
+                (HALVED, lambda document: halve_samples(document, 14, len(samples)),
+                 wav[:44] + samples_bytes([spreadsheet_round(s * 0.5) for s in samples])),
+                (ROWS_ADDED, lambda document: add_rows_with_formulas(document, 14 + middle, added),
+                 canonical_wav(channels, rate, samples_bytes(samples[:middle] + added + samples[middle:]))),
+            ]
+            for save, edit, want in edits:
+                got, _, note = convert_back(calc, dremlo, made_csv, save, os.path.join(work, name, save.name),
+                                            edit=edit)
                 problems = [] if got == want else ["no WAV" if got is None else
                                                    f"the WAV differs, {difference(got, want)}"]
-                report(problems, f"{name} {HALVED.name}", note)
+                report(problems, f"{name} {save.name}", note)
     except Exception as error:  # LibreOffice stopped answering, or a file could not be made
         report([f"{type(error).__name__}: {error}"], "run", "stopped")
     finally:
