@@ -56,6 +56,7 @@ class CsvReader {
 
   BlockReader& in_;
   bool utf8_comments_ = false;
+  bool crlf_lines_ = false;  // the line end the fast path last met
 };
 
 // One header line by the rules above; false when the input ended before its number.
