@@ -67,16 +67,42 @@ Outcome check_header(const HeaderSet& header) {
   return Outcome::done;
 }
 
-// `n` counters and sample lines while the counter's text is one word, which stays in a register. Below
-// 10,000,000 the text "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is
-// one add (a carry only every tenth sample), with no branch on the number of digits.
-void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
+// `n` sample lines, eight at a time: the eight table entries are loaded before the first of their lines is
+// stored, so that no store waits on the load just before it (where a line goes depends on the length of the
+// line before it).
+char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
+  std::uint32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t e[8];
+    for (unsigned j = 0; j < 8; ++j) e[j] = wavcsv::sample_line_entry(wavcsv::load_le16(in + 2 * (k + j)));
+    for (unsigned j = 0; j < 8; ++j) l = wavcsv::put_line_entry(l, e[j]);
+  }
+  for (; k < n; ++k) l = wavcsv::put_sample_line(l, wavcsv::load_le16(in + 2 * k));
+  return l;
+}
+
+// The word of the number ten on from `word`, whose last digit is 0: the tens digit goes up by one, unless it is
+// a 9 and carries.
+std::uint64_t next_decade(std::uint64_t word) {
+  char text[8];
+  std::memcpy(text, &word, 8);
+  if (text[5] >= '0' && text[5] <= '8') {
+    ++text[5];
+    std::memcpy(&word, text, 8);
+    return word;
+  }
+  return Counter::carried(word + 9 * Counter::last_digit_step());
+}
+
+// `n` counters while the counter's text is one word, which stays in a register. Below 10,000,000 the text
+// "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is one add (a carry
+// only every tenth sample), with no branch on the number of digits: a whole ten from 0 to 9 is ten stores.
+char* put_counters(Counter& counter, char* s, std::uint32_t n) {
   std::uint64_t word = counter.word();
   unsigned digit = counter.last_digit();
   const std::uint64_t step = Counter::last_digit_step();
-  char* l = line;
-  char* s = shown;
-  for (std::uint32_t k = 0; k < n; ++k) {
+  std::uint32_t k = 0;
+  auto put_one = [&] {
     std::memcpy(s, &word, 8);
     s += 8;
     if (++digit != 10) {
@@ -85,11 +111,25 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
       word = Counter::carried(word);
       digit = 0;
     }
-    l = wavcsv::put_sample_line(l, wavcsv::load_le16(in + 2 * k));
+  };
+  for (; k < n && digit != 0; ++k) put_one();
+  for (; k + 10 <= n; k += 10) {
+    for (unsigned j = 0; j < 10; ++j) {
+      std::uint64_t w = word + j * step;
+      std::memcpy(s + 8 * j, &w, 8);
+    }
+    s += 80;
+    word = next_decade(word);
   }
+  for (; k < n; ++k) put_one();
   counter.set_word(word);
-  line = l;
-  shown = s;
+  return s;
+}
+
+// `n` counters and sample lines while the counter's text is one word.
+void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
+  line = put_sample_lines(line, in, n);
+  shown = put_counters(counter, shown, n);
 }
 
 // One sample line per whole sample of the data, each after its counter on standard error.
