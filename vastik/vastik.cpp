@@ -71,13 +71,13 @@ Outcome check_header(const HeaderSet& header) {
 // stored, so that no store waits on the load just before it (where a line goes depends on the length of the
 // line before it).
 char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
-  std::uint32_t k = 0;
-  for (; k + 8 <= n; k += 8) {
+  const std::uint8_t* const end = in + 2 * std::size_t{n};
+  for (; end - in >= 16; in += 16) {
     std::uint64_t e[8];
-    for (unsigned j = 0; j < 8; ++j) e[j] = wavcsv::sample_line_entry(wavcsv::load_le16(in + 2 * (k + j)));
+    for (unsigned j = 0; j < 8; ++j) e[j] = wavcsv::sample_line_entry(wavcsv::load_le16(in + 2 * j));
     for (unsigned j = 0; j < 8; ++j) l = wavcsv::put_line_entry(l, e[j]);
   }
-  for (; k < n; ++k) l = wavcsv::put_sample_line(l, wavcsv::load_le16(in + 2 * k));
+  for (; in != end; in += 2) l = wavcsv::put_sample_line(l, wavcsv::load_le16(in));
   return l;
 }
 
