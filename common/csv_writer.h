@@ -20,6 +20,7 @@ struct SampleLines {
 };
 extern const SampleLines sample_lines;
 
+// The table entry of the line of `sample`.
 inline std::uint64_t sample_line_entry(std::uint16_t sample) { return sample_lines.entry[sample]; }
 
 // Writes the line of table entry `e` at `out`; 8 bytes must be writable there. Returns the end of the line.
