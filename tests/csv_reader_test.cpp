@@ -332,7 +332,14 @@ TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   }
   std::string longest;
   for (int k = 0; k < 300000; ++k) longest += k % 2 ? "-123456\r\n" : "1234567\r\n";
-  for (const std::string& text : {runs, longest}) {
+  // Stretches of short lines and of long ones: where the scanner reads two stretches at once, the one of long
+  // lines comes to its end first.
+  std::string stretches;
+  while (stretches.size() < (std::size_t{3} << 20)) {
+    for (int k = 0; k < 6000; ++k) stretches += "1\n";
+    for (int k = 0; k < 1500; ++k) stretches += "-32768\n";
+  }
+  for (const std::string& text : {runs, longest, stretches}) {
     auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n'));
     std::vector<int> expected = reference_samples(text, count + 1);
     Input in(text);
