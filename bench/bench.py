@@ -25,14 +25,11 @@ DEVNULL = subprocess.DEVNULL
 # Targets printed beside the figures.
 VASTIK_NULL_RATIO = 2.5   # vastik time / cat time, standard error to /dev/null
 VASTIK_FILE_RATIO = 2.0   # the same with standard error to a file
-VASTIK_IR = 20.0          # instructions per sample
+VASTIK_IR = 12.0          # instructions per sample
 VASTIK_TERMINAL_RATIO = 1.2   # vastik time with both streams on a pseudo-terminal / with both on /dev/null
 VASTIK_TERMINAL_BYTES = 64 * 1024  # bytes written to that terminal
-DREMLO_RATIO = 3.0
-DREMLO_UTF16_RATIO = 3.0  # dremlo on the UTF-16 CSV / dremlo on the Shift_JIS CSV: at least a third of the speed
-DREMLO_IR = 40.0
+DREMLO_RATIO = 3.0        # dremlo time / cat time, any form
 MEMORY_SLACK_KIB = 256    # "flat": the median peak may grow this much (it varies by a few 100 KiB run to run)
-
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
@@ -125,12 +122,45 @@ def make_wav(gen, kind, samples, path):
     subprocess.run([gen, kind, str(samples), path], check=True)
 
 
-def make_utf16(csv_path, path):
-    """The CSV as a spreadsheet saves it as "Unicode": UTF-16LE after its byte order mark."""
+def crlf(data):
+    """Windows line ends, as vastik.exe, Excel and LibreOffice on Windows write them."""
+    return data.replace(b"\n", b"\r\n")
+
+
+def utf16(data):
+    """The text as a spreadsheet saves it as "Unicode": UTF-16LE after its byte order mark."""
+    return b"\xff\xfe" + data.decode("cp932").encode("utf-16-le")
+
+
+def utf8_marked(data):
+    """The text as UTF-8 after its byte order mark ("CSV UTF-8")."""
+    return b"\xef\xbb\xbf" + data.decode("cp932").encode("utf-8")
+
+
+class Form:
+    """One form of the CSV a user hands dremlo: made from vastik's CSV; its targets are instructions per sample
+    (callgrind, noise and sine) and its time over the time on the plain CSV, None where it has none."""
+
+    def __init__(self, name, make, ir_target, ratio_target):
+        self.name, self.make, self.ir_target, self.ratio_target = name, make, ir_target, ratio_target
+        self.tag = re.sub(r"[^a-z0-9]+", "_", name.lower())
+
+
+# The forms of dremlo's input, the plain CSV first (the others' times are set against its time).
+DREMLO_FORMS = [
+    Form("LF", lambda d: d, 35.0, None),
+    Form("CR LF", crlf, 45.0, 1.25),
+    Form("UTF-16 LF", utf16, None, 3.0),
+    Form("UTF-16 CR LF", lambda d: utf16(crlf(d)), 80.0, 1.6),
+    Form("UTF-8 mark", utf8_marked, None, None),
+]
+
+
+def make_form(csv_path, form, path):
     with open(csv_path, "rb") as f:
-        text = f.read().decode("cp932")
+        data = f.read()
     with open(path, "wb") as f:
-        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+        f.write(form.make(data))
 
 
 def same_bytes(a, b):
@@ -241,7 +271,7 @@ def main():
     wav = {k: os.path.join(scratch, f"{k}_{n}.wav") for k in kinds}
     csv = {k: os.path.join(scratch, f"{k}_{n}.csv") for k in kinds}
     counter = {k: os.path.join(scratch, f"{k}_{n}.counter") for k in kinds}
-    utf16 = {k: os.path.join(scratch, f"{k}_{n}.utf16.csv") for k in kinds}
+    forms = {(k, f.tag): os.path.join(scratch, f"{k}_{n}.{f.tag}.csv") for k in kinds for f in DREMLO_FORMS}
     out_csv = os.path.join(scratch, "out.csv")
     out_err = os.path.join(scratch, "out.counter")
     out_wav = os.path.join(scratch, "out.wav")
@@ -252,13 +282,11 @@ def main():
         make_wav(gen, k, n, wav[k])
         # The CSV and the counter bytes that the cat runs copy, and the warm-up run of both programs.
         timed([vastik, wav[k], csv[k]], counter[k])
-        timed([dremlo, csv[k], out_wav])
-        if not same_bytes(out_wav, wav[k]):
-            notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte")
-        make_utf16(csv[k], utf16[k])
-        timed([dremlo, utf16[k], out_wav])
-        if not same_bytes(out_wav, wav[k]):
-            notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte from UTF-16")
+        for f in DREMLO_FORMS:
+            make_form(csv[k], f, forms[k, f.tag])
+            timed([dremlo, forms[k, f.tag], out_wav])
+            if not same_bytes(out_wav, wav[k]):
+                notes.append(f"dremlo did not give back {os.path.basename(wav[k])} byte for byte from {f.name}")
 
     sizes = {k: (os.path.getsize(csv[k]), os.path.getsize(counter[k])) for k in kinds}
 
@@ -267,7 +295,8 @@ def main():
     dremlo_rows = []
     for k in kinds:
         log(f"bench: timing vastik and dremlo on {k}, {runs} runs")
-        t = {"v_null": [], "c_null": [], "v_file": [], "c_file": [], "d": [], "c_d": [], "d16": []}
+        t = {"v_null": [], "c_null": [], "v_file": [], "c_file": []}
+        t.update({key: [] for f in DREMLO_FORMS for key in ("d_" + f.tag, "c_" + f.tag)})
         for _ in range(runs):
             unlink(out_csv)
             t["v_null"].append(timed([vastik, wav[k], out_csv]))
@@ -275,15 +304,15 @@ def main():
             unlink(out_csv)
             t["v_file"].append(timed([vastik, wav[k], out_csv], out_err))
             t["c_file"].append(timed_cat([(csv[k], cat_csv), (counter[k], cat_err)]))
-            unlink(out_wav)
-            t["d"].append(timed([dremlo, csv[k], out_wav]))
-            t["c_d"].append(timed_cat([(csv[k], cat_csv)]))
-            unlink(out_wav)
-            t["d16"].append(timed([dremlo, utf16[k], out_wav]))
+            for f in DREMLO_FORMS:
+                unlink(out_wav)
+                t["d_" + f.tag].append(timed([dremlo, forms[k, f.tag], out_wav]))
+                t["c_" + f.tag].append(timed_cat([(forms[k, f.tag], cat_csv)]))
         m = {key: median_run(v) for key, v in t.items()}
         vastik_rows.append((k, "/dev/null", m["v_null"], m["c_null"], VASTIK_NULL_RATIO))
         vastik_rows.append((k, "file", m["v_file"], m["c_file"], VASTIK_FILE_RATIO))
-        dremlo_rows.append((k, m["d"], m["c_d"], m["d16"]))
+        for f in DREMLO_FORMS:
+            dremlo_rows.append((k, f, m["d_" + f.tag], m["c_" + f.tag], m["d_" + DREMLO_FORMS[0].tag]))
         unlink(out_csv, out_err, out_wav, cat_csv, cat_err)
 
     # --- vastik on a terminal, against the same run with both streams on /dev/null ------------------------------
@@ -328,8 +357,8 @@ def main():
             unlink(big_wav, big_csv, big_out)
 
     # --- instructions per sample ----------------------------------------------------------------------------
-    ir = {"vastik": {}, "dremlo": {}}
-    utf16_ir = None
+    ir = {"vastik": {}}
+    ir.update({"dremlo_" + f.tag: {} for f in DREMLO_FORMS})
     fixed = {}
     tops = []
     if shutil.which("valgrind") is None:
@@ -345,24 +374,24 @@ def main():
             pc = os.path.join(cg, f"{k}_{samples}.csv")
             pout = os.path.join(cg, f"{k}_{samples}.out.wav")
             make_wav(gen, "sine" if k == "sine" else "noise", samples, pw)
-            for prog, argv in (("vastik", [vastik, pw, pc]), ("dremlo", [dremlo, pc, pout]), ("dremlo_utf16", None)):
-                if argv is None:
-                    if k != "noise":
-                        continue
-                    pu = os.path.join(cg, f"{k}_{samples}.utf16.csv")
-                    make_utf16(pc, pu)
-                    base = os.path.join(cg, f"{prog}_{k}")
-                    utf16_ir = callgrind([dremlo, pu, pout], base + ".out", base + ".log")
-                    top_functions(base + ".out", base + ".txt", 0)
-                    unlink(pu)
-                    continue
+            # vastik makes the CSV, then dremlo reads each form of it.
+            profiled = [("vastik", [vastik, pw, pc], None)]
+            for f in DREMLO_FORMS:
+                profiled.append(("dremlo_" + f.tag, [dremlo, os.path.join(cg, f"{k}_{samples}.{f.tag}.csv"), pout], f))
+            for prog, argv, form in profiled:
+                if form is not None:
+                    make_form(pc, form, argv[1])
                 base = os.path.join(cg, f"{prog}_{k}")
                 total = callgrind(argv, base + ".out", base + ".log")
+                if form is not None:
+                    unlink(argv[1])
+                    if k != "empty" and not same_bytes(pout, pw):
+                        notes.append(f"dremlo did not give back {os.path.basename(pw)} byte for byte from {form.name}")
                 if k == "empty":
                     fixed[prog] = total
                     continue
                 ir[prog][k] = total
-                if k == "noise":
+                if k == "noise" and prog in ("vastik", "dremlo_" + DREMLO_FORMS[0].tag):
                     tops.append((prog, top_functions(base + ".out", base + ".txt", 5)))
                 else:
                     top_functions(base + ".out", base + ".txt", 0)
@@ -395,21 +424,19 @@ def main():
             f"  <= {VASTIK_TERMINAL_RATIO}x {mark(ratio <= VASTIK_TERMINAL_RATIO):<6} {shown:8,}   < 64 KiB "
             f"{mark(shown < VASTIK_TERMINAL_BYTES)}")
     add("")
-    add(f"dremlo, CSV -> WAV, {n:,} samples (cat copies the CSV to a file)")
-    add("input              dremlo Ms/s  user + sys ms   cat Ms/s   ratio   target")
-    for k, rd, rc, _ in dremlo_rows:
+    add(f"dremlo, CSV -> WAV, {n:,} samples, each form of the CSV (cat copies that file to a file);")
+    add("ratio = dremlo time / cat time; to LF = dremlo time / its time on the LF CSV of the same input")
+    add("input  form           dremlo Ms/s  user + sys ms   cat Ms/s   ratio   target        to LF   target")
+    for k, f, rd, rc, rl in dremlo_rows:
         ratio = rd.wall / rc.wall
-        add(f"{k:<6}             {fmt_rate(n, rd.wall)}    {fmt_cpu(rd)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
-            f"  <= {DREMLO_RATIO}x  {mark(ratio <= DREMLO_RATIO)}")
-    add("")
-    add(f"dremlo on the same CSV saved as UTF-16LE with its mark, {n:,} samples; ratio = UTF-16 time / Shift_JIS time")
-    add("input              dremlo Ms/s  user + sys ms  Shift_JIS Ms/s ratio   target")
-    for k, rd, _, r16 in dremlo_rows:
-        ratio = r16.wall / rd.wall
-        add(f"{k:<6}             {fmt_rate(n, r16.wall)}    {fmt_cpu(r16)}     {fmt_rate(n, rd.wall)}   {ratio:5.2f}x"
-            f"  <= {DREMLO_UTF16_RATIO}x  {mark(ratio <= DREMLO_UTF16_RATIO)}")
+        to_lf = rd.wall / rl.wall
+        line = (f"{k:<6} {f.name:<13}  {fmt_rate(n, rd.wall)}    {fmt_cpu(rd)}     {fmt_rate(n, rc.wall)}   {ratio:5.2f}x"
+                f"  <= {DREMLO_RATIO}x  {mark(ratio <= DREMLO_RATIO):<6}  {to_lf:5.2f}x")
+        if f.ratio_target is not None:
+            line += f"  <= {f.ratio_target}x {mark(to_lf <= f.ratio_target)}"
+        add(line)
     for k in kinds:
-        add(f"  {k}: UTF-16 CSV {os.path.getsize(utf16[k]) / 1e6:.1f} MB")
+        add(f"  {k}: " + ", ".join(f"{f.name} {os.path.getsize(forms[k, f.tag]) / 1e6:.1f} MB" for f in DREMLO_FORMS))
     add("")
     add("Peak memory, max RSS in KiB: median (lowest-highest) of 5 runs at 10 M, 3 at 100 M; noise, stderr to /dev/null")
     add(f"program  {n / 1e6:>10g} M         {big / 1e6:>10g} M           target")
@@ -429,15 +456,15 @@ def main():
         p = args.profile_samples
         add(f"Instructions per sample: callgrind total Ir / samples ({p:,} samples, stderr to /dev/null);")
         add("'less start' takes off the Ir of the same program on a 0-sample file (start-up and exit)")
-        add("program     noise   sine   target           less start: noise   sine   start-up Ir")
-        for prog, target in (("vastik", VASTIK_IR), ("dremlo", DREMLO_IR)):
+        add("program               noise   sine   target          less start: noise   sine   start-up Ir")
+        rows = [("vastik", "vastik", VASTIK_IR)]
+        rows += [("dremlo_" + f.tag, "dremlo " + f.name, f.ir_target) for f in DREMLO_FORMS]
+        for prog, name, target in rows:
             per = {k: ir[prog][k] / p for k in kinds}
             net = {k: (ir[prog][k] - fixed[prog]) / p for k in kinds}
-            add(f"{prog:<8} {per['noise']:8.2f} {per['sine']:6.2f}   <= {target:<4.0f} "
-                f"{mark(max(per.values()) <= target):<6}             {net['noise']:6.2f} {net['sine']:6.2f}   "
-                f"{fixed[prog]:,}")
-        if utf16_ir is not None:
-            add(f"dremlo on the noise CSV as UTF-16LE: {utf16_ir / p:.2f} (less start {(utf16_ir - fixed['dremlo']) / p:.2f})")
+            goal = f"<= {target:<4.0f} {mark(max(per.values()) <= target):<6}" if target is not None else f"{'-':<14}"
+            add(f"{name:<19} {per['noise']:8.2f} {per['sine']:6.2f}   {goal}             {net['noise']:6.2f} "
+                f"{net['sine']:6.2f}   {fixed[prog]:,}")
         add("Top functions on noise (callgrind_annotate; full reports in callgrind/*.txt):")
         for prog, rows in tops:
             for share, name in rows:
@@ -451,7 +478,7 @@ def main():
         f.write(text)
 
     if not args.keep:
-        unlink(*wav.values(), *csv.values(), *counter.values(), *utf16.values())
+        unlink(*wav.values(), *csv.values(), *counter.values(), *forms.values())
 
 
 if __name__ == "__main__":

@@ -61,6 +61,7 @@ class CsvReader {
   bool header_reads_as_utf8();
 
   BlockReader& in_;
+  bool crlf_lines_ = false;  // the line end the fast path last met
 };
 
 // One header line by the rules above; false when the input ended before its number.

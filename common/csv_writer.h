@@ -20,11 +20,16 @@ struct SampleLines {
 };
 extern const SampleLines sample_lines;
 
-// Writes the line of `sample` at `out`; 8 bytes must be writable there. Returns the end of the line.
-inline char* put_sample_line(char* out, std::uint16_t sample) {
-  std::uint64_t e = sample_lines.entry[sample];
+// The table entry of the line of `sample`.
+inline std::uint64_t sample_line_entry(std::uint16_t sample) { return sample_lines.entry[sample]; }
+
+// Writes the line of table entry `e` at `out`; 8 bytes must be writable there. Returns the end of the line.
+inline char* put_line_entry(char* out, std::uint64_t e) {
   for (unsigned i = 0; i < 8; ++i) out[i] = static_cast<char>(e >> (8 * i));
   return out + (e >> 56);
 }
+
+// Writes the line of `sample` at `out`; 8 bytes must be writable there. Returns the end of the line.
+inline char* put_sample_line(char* out, std::uint16_t sample) { return put_line_entry(out, sample_line_entry(sample)); }
 
 }  // namespace wavcsv

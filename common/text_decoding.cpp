@@ -51,7 +51,18 @@ Utf16Decoder::Utf16Decoder(std::FILE* file, bool big_endian)
 std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   std::size_t copied = 0;
   while (copied < n) {
-    if (next_ == text_end_ && !decode_more()) break;
+    if (next_ == text_end_) {
+      std::size_t length = 0;
+      // Where a whole piece has room, it is decoded straight there instead of through the text buffer.
+      if (n - copied > raw_size) {
+        if (!decode_more(out + copied, length)) break;
+        copied += length;
+        continue;
+      }
+      if (!decode_more(text_.get(), length)) break;
+      next_ = text_.get();
+      text_end_ = text_.get() + length;
+    }
     std::size_t k = std::min(n - copied, static_cast<std::size_t>(text_end_ - next_));
     std::memcpy(out + copied, next_, k);
     next_ += k;
@@ -60,9 +71,9 @@ std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   return copied;
 }
 
-// Decodes the next piece of the stream into the text buffer; false at the end of the stream. The piece may
-// decode to nothing (a run of U+FEFF).
-bool Utf16Decoder::decode_more() {
+// Decodes the next piece of the stream at `text` (room for raw_size + 1 bytes), its length to `length`; false
+// at the end of the stream. The piece may decode to nothing (a run of U+FEFF).
+bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
   if (ended_) return false;
   std::size_t wanted = raw_size - kept_;
   std::uint8_t* raw = raw_.get();
@@ -76,15 +87,13 @@ bool Utf16Decoder::decode_more() {
         big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1]) : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
     if (is_first_surrogate(last)) --units;
   }
-  std::size_t length = decode(raw, units, text_.get());
+  length = decode(raw, units, text);
   kept_ = have - 2 * units;
   std::memmove(raw, raw + 2 * units, kept_);
   if (ended_ && kept_ == 1) {
-    text_[length++] = '?';
+    text[length++] = '?';
     kept_ = 0;
   }
-  next_ = text_.get();
-  text_end_ = text_.get() + length;
   return length > 0 || !ended_;
 }
 

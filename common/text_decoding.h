@@ -29,7 +29,7 @@ class Utf16Decoder {
  private:
   static constexpr std::size_t raw_size = std::size_t{1} << 18;
 
-  bool decode_more();
+  bool decode_more(std::uint8_t* text, std::size_t& length);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 
   std::FILE* file_;

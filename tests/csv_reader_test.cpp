@@ -453,14 +453,21 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
       "+5\n", "-\n", "+\n", "-x\n", "x\n", "\n", "  7\n", "\t-8\r\n", "9\r\n", "10,11\n", "12 13\n",
       "0000000000000042\n", "-0\n", "4294967295\n", "4294967296\n", "99999999999999999999\n", "5", "--5\n",
       "\"-5\"\n", "\"12\",\"x\"\n", "\"12\n", "\"\"12\n", "\" 12\"\n", "\"x\"\n", "\"\n", "\"-\"\n", "\"+3\"\"\n",
+      // CR LF lines, a CR that no LF follows, a line of a lone CR, quotes and commas after the number
+      "0\r\n", "-1104\r\n", "-32768\r\n", "1234567\r\n", "-123456\r\n", "12345678\r\n", "-1234567\r\n",
+      "-\r\n", "\r\n", "-0\r\n", "5\r", "5\r\r\n", "\r", "\r5\n", "12\r34\n", "12\r34\r\n", "12\n\r34\r\n",
+      "12\r\r", "\"12\"\r\n", "\"-5\",\"x\"\r\n", "12,x\r\n", "12,\r\n", "12\",\r\n", "\"12\r\n", "+5\r\n",
   };
   // clang-format on
   for (const char* line : lines) {
-    std::string text = std::string(line) + "77\n";
-    EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2)) << line;
-    // The same line where the fast path has room to look at it.
-    std::string padded = text + std::string(64, '\n');
-    EXPECT_EQ(scanned_samples(padded, 2), reference_samples(padded, 2)) << line;
+    // After the line, one that ends as LF and one that ends as CR LF.
+    for (const char* next : {"77\n", "77\r\n"}) {
+      std::string text = std::string(line) + next;
+      EXPECT_EQ(scanned_samples(text, 2), reference_samples(text, 2)) << line;
+      // The same line where the fast path has room to look at it.
+      std::string padded = text + std::string(64, '\n');
+      EXPECT_EQ(scanned_samples(padded, 2), reference_samples(padded, 2)) << line;
+    }
   }
 }
 
@@ -468,7 +475,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
 // bytes with the high bit set, '0' and '9' among them with it) ends the number in every one of those places.
 TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
   const unsigned char beside[] = {'/', ':', 0x80, 0xB0, 0xB9, 0xFF, 0x7F, 0x00};
-  for (const std::string line : {"1234567\n", "-123456\n", "12\n"}) {
+  for (const std::string line : {"1234567\n", "-123456\n", "12\n", "1234567\r\n", "-123456\r\n", "12\r\n"}) {
     for (std::size_t at = 0; at < line.size(); ++at) {
       for (unsigned char b : beside) {
         std::string text = line;
@@ -492,6 +499,46 @@ TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
     std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 10;
     auto count = static_cast<std::uint32_t>(lines);
     EXPECT_EQ(scanned_samples(text, count), reference_samples(text, count)) << "round " << round;
+  }
+}
+
+// Runs of sample lines that end as LF and runs that end as CR LF, across several blocks, read by one reader in
+// calls of odd sizes: the scanner goes from one line end to the other at any line, block edge and call edge.
+// And blocks of the longest line the fast path takes, which must not read it past the bytes the reader holds.
+TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
+  std::mt19937 random(5);
+  const std::string numbers[] = {"0",      "7",     "-1",     "12",      "-345",   "32767",
+                                 "-32768", "65535", "123456", "-123456", "1234567"};
+  std::string runs;
+  while (runs.size() < (std::size_t{3} << 20)) {
+    const char* end = random() % 2 ? "\r\n" : "\n";
+    for (auto run = random() % 40; run > 0; --run) runs += numbers[random() % std::size(numbers)] + end;
+    if (random() % 8 == 0) runs += random() % 2 ? "\r" : " ";  // a line the fast path leaves to the general way
+  }
+  std::string longest;
+  for (int k = 0; k < 300000; ++k) longest += k % 2 ? "-123456\r\n" : "1234567\r\n";
+  // Stretches of short lines and of long ones: where the scanner reads two stretches at once, the one of long
+  // lines comes to its end first.
+  std::string stretches;
+  while (stretches.size() < (std::size_t{3} << 20)) {
+    for (int k = 0; k < 6000; ++k) stretches += "1\n";
+    for (int k = 0; k < 1500; ++k) stretches += "-32768\n";
+  }
+  for (const std::string& text : {runs, longest, stretches}) {
+    auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n'));
+    std::vector<int> expected = reference_samples(text, count + 1);
+    Input in(text);
+    std::vector<int> got;
+    const std::uint32_t sizes[] = {1, 2, 3, 5, 8, 13, 4097, 65535};
+    for (std::size_t call = 0; got.size() < expected.size(); ++call) {
+      std::uint32_t n = sizes[call % std::size(sizes)];
+      std::vector<std::uint8_t> bytes(2 * std::size_t{n});
+      std::uint32_t read = in.csv().read_samples(bytes.data(), n);
+      for (std::uint32_t k = 0; k < read; ++k) got.push_back(bytes[2 * k] | bytes[2 * k + 1] << 8);
+      if (read < n) break;
+    }
+    ASSERT_EQ(got.size(), expected.size()) << text.size();
+    EXPECT_TRUE(got == expected) << text.size();
   }
 }
 

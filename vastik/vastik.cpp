@@ -99,16 +99,63 @@ Outcome check_header(const HeaderSet& header) {
   return Outcome::done;
 }
 
-// `n` counters and sample lines while the counter's text is one word, which stays in a register. Below
-// 10,000,000 the text "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is
-// one add (a carry only every tenth sample), with no branch on the number of digits.
-void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
+// Eight sample lines from `in`: the eight table entries are loaded before the first of their lines is stored,
+// so that no store waits on the load just before it (where a line goes depends on the length of the line
+// before it).
+inline char* put_eight_sample_lines(char* l, const std::uint8_t* in) {
+  std::uint64_t e[8];
+  for (unsigned j = 0; j < 8; ++j) e[j] = wavcsv::sample_line_entry(wavcsv::load_le16(in + 2 * j));
+  for (unsigned j = 0; j < 8; ++j) l = wavcsv::put_line_entry(l, e[j]);
+  return l;
+}
+
+// Asks the processor to bring the bytes at `p` into its cache; what the program does stays the same.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+// `n` sample lines. The table is larger than a processor's nearer caches, and the samples of noise are all over
+// it: the entries of the lines 32 on are fetched into the cache while these are written.
+char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
+  constexpr std::ptrdiff_t ahead = 64;  // bytes of samples
+  const std::uint8_t* const end = in + 2 * std::size_t{n};
+  for (; end - in >= ahead + 16; in += 16) {
+    for (unsigned j = 0; j < 8; ++j) prefetch(&wavcsv::sample_lines.entry[wavcsv::load_le16(in + ahead + 2 * j)]);
+    l = put_eight_sample_lines(l, in);
+  }
+  for (; end - in >= 16; in += 16) l = put_eight_sample_lines(l, in);
+  for (; in != end; in += 2) l = wavcsv::put_sample_line(l, wavcsv::load_le16(in));
+  return l;
+}
+
+// The word of the number ten on from `word`, whose last digit is 0: the tens digit goes up by one, unless it is
+// a 9 and carries.
+std::uint64_t next_decade(std::uint64_t word) {
+  char text[8];
+  std::memcpy(text, &word, 8);
+  if (text[5] >= '0' && text[5] <= '8') {
+    // Adding this raises the tens digit by one, whatever the byte order of the machine.
+    const char step[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+    std::uint64_t tens;
+    std::memcpy(&tens, step, 8);
+    return word + tens;
+  }
+  return Counter::carried(word + 9 * Counter::last_digit_step());
+}
+
+// `n` counters while the counter's text is one word, which stays in a register. Below 10,000,000 the text
+// "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is one add (a carry
+// only every tenth sample), with no branch on the number of digits: a whole ten from 0 to 9 is ten stores.
+char* put_counters(Counter& counter, char* s, std::uint32_t n) {
   std::uint64_t word = counter.word();
   unsigned digit = counter.last_digit();
   const std::uint64_t step = Counter::last_digit_step();
-  char* l = line;
-  char* s = shown;
-  for (std::uint32_t k = 0; k < n; ++k) {
+  std::uint32_t k = 0;
+  auto put_one = [&] {
     std::memcpy(s, &word, 8);
     s += 8;
     if (++digit != 10) {
@@ -117,11 +164,24 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
       word = Counter::carried(word);
       digit = 0;
     }
-    l = wavcsv::put_sample_line(l, wavcsv::load_le16(in + 2 * k));
+  };
+  for (; k < n && digit != 0; ++k) put_one();
+  for (; k + 10 <= n; k += 10) {
+    // Ten copies of the word, each then with its last digit.
+    for (unsigned j = 0; j < 10; ++j) std::memcpy(s + 8 * j, &word, 8);
+    for (unsigned j = 1; j < 10; ++j) s[8 * j + 6] = static_cast<char>('0' + j);
+    s += 80;
+    word = next_decade(word);
   }
+  for (; k < n; ++k) put_one();
   counter.set_word(word);
-  line = l;
-  shown = s;
+  return s;
+}
+
+// `n` counters and sample lines while the counter's text is one word.
+void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
+  line = put_sample_lines(line, in, n);
+  shown = put_counters(counter, shown, n);
 }
 
 // One sample line per whole sample of the data, each after its counter on standard error.
