@@ -4,16 +4,25 @@
 #include <array>
 #include <string_view>
 
+#include "ending.h"
 #include "field_format.h"
-#include "front_end.h"
-#include "run_end.h"
 #include "vastik.h"
 #include "wav_header.h"
 
 namespace vastik {
 
-wavcsv::Ending ending(Outcome outcome);
-extern const wavcsv::FrontEndSettings front_end_settings;
+// vastik's own endings. With the shared ones in `program` (vastik.h), every way a run of vastik ends.
+struct Endings {
+  wavcsv::Ending early_end_low;        // a sample's low byte is missing
+  wavcsv::Ending early_end_high;       // a sample's high byte is missing
+  wavcsv::Ending early_end_tail_low;   // the odd tail's low byte is missing
+  wavcsv::Ending early_end_tail_high;  // the byte after the odd tail is missing
+  wavcsv::Ending not_riff;             // the file does not start with "RIFF"
+  wavcsv::Ending not_wave;             // no "WAVE" after the RIFF size
+  wavcsv::Ending not_fmt;              // no "fmt " after "WAVE"
+  wavcsv::Ending not_16_bit;           // FormatChunk.bitswidth is not 16
+};
+extern const Endings endings;
 
 // The conversions of a field's display, by the kind of the field: a code's display takes its value (unsigned)
 // and its four bytes in file order; a number's display takes its value (unsigned), then the number of its

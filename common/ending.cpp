@@ -1,4 +1,5 @@
-#include "run_end.h"
+// The end of every run: its texts, the pause, the closing of both files in the ending's order, and the exit code.
+#include "ending.h"
 
 namespace wavcsv {
 namespace {
