@@ -138,8 +138,8 @@ const Ending* open_files(const Program& program, Session& session) {
 const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session) {
   if (answer_option(args, program, console)) return &program.endings.answered;
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
-  console.named(Console::To::output, texts::input_echo, session.input_name);
-  console.named(Console::To::output, texts::output_echo, session.output_name);
+  console.text_with_name(Console::To::output, texts::input_echo, session.input_name);
+  console.text_with_name(Console::To::output, texts::output_echo, session.output_name);
   console.flush();
   return open_files(program, session);
 }

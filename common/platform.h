@@ -115,7 +115,11 @@ class ConsoleStream {
   std::FILE* stream_;
   bool terminal_ = false;
   bool converts_ = false;
-  void* converter_ = nullptr;
+#if defined(_WIN32)
+  void* console_ = nullptr;  // the console's HANDLE, which WriteConsoleW writes to
+#else
+  void* to_utf8_ = nullptr;  // the iconv_t from code page 932 to UTF-8
+#endif
 };
 
 }  // namespace wavcsv::platform

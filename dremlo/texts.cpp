@@ -10,7 +10,7 @@
 namespace dremlo {
 namespace t = wavcsv::texts;
 using wavcsv::Ending;
-using wavcsv::Field;
+using wavcsv::HeaderField;
 
 namespace {
 constexpr std::string_view usage_line = "使用法：dremlo <csvファイル名> <作成するwavファイル名>\n";
@@ -52,19 +52,19 @@ constexpr Endings endings = {
 };
 
 constexpr std::array<HeaderDisplay, wavcsv::field_count> header_displays = {{
-    {Field::riff_riff, "RiffHeader.riff=[%c%c%c%c]\t｜%s\n"},
-    {Field::riff_size, "RiffHeader.size=%d\t｜%s\n"},
-    {Field::riff_type, "RiffHeader.type=[%c%c%c%c]\t｜%s\n"},
-    {Field::format_id, "FormatChunk.id=[%c%c%c%c]\t｜%s\n"},
-    {Field::format_size, "FormatChunk.size=%d\t｜%s\n"},
-    {Field::format_format, "FormatChunk.format=%hd\t| %s\n"},
-    {Field::format_channels, "FormatChunk.channels=%hd\t｜%s\n"},
-    {Field::format_samplerate, "FormatChunk.samplerate=%d\t｜%s\n"},
-    {Field::format_bytepersec, "FormatChunk.bytepersec=%d\t｜%s\n"},
-    {Field::format_blockalign, "FormatChunk.blockalign=%hd\t｜%s\n"},
-    {Field::format_bitswidth, "FormatChunk.bitswidth=%hd\t｜%s\n"},
-    {Field::data_data, "DataChunk.data=[%c%c%c%c]\t｜%s\n"},
-    {Field::data_size, "DataChunk.size=%d\t｜%s\n"},
+    {HeaderField::riff_riff, "RiffHeader.riff=[%c%c%c%c]\t｜%s\n"},
+    {HeaderField::riff_size, "RiffHeader.size=%d\t｜%s\n"},
+    {HeaderField::riff_type, "RiffHeader.type=[%c%c%c%c]\t｜%s\n"},
+    {HeaderField::format_id, "FormatChunk.id=[%c%c%c%c]\t｜%s\n"},
+    {HeaderField::format_size, "FormatChunk.size=%d\t｜%s\n"},
+    {HeaderField::format_format, "FormatChunk.format=%hd\t| %s\n"},
+    {HeaderField::format_channels, "FormatChunk.channels=%hd\t｜%s\n"},
+    {HeaderField::format_samplerate, "FormatChunk.samplerate=%d\t｜%s\n"},
+    {HeaderField::format_bytepersec, "FormatChunk.bytepersec=%d\t｜%s\n"},
+    {HeaderField::format_blockalign, "FormatChunk.blockalign=%hd\t｜%s\n"},
+    {HeaderField::format_bitswidth, "FormatChunk.bitswidth=%hd\t｜%s\n"},
+    {HeaderField::data_data, "DataChunk.data=[%c%c%c%c]\t｜%s\n"},
+    {HeaderField::data_size, "DataChunk.size=%d\t｜%s\n"},
 }};
 static_assert(wavcsv::one_row_per_field(header_displays));
 

@@ -31,10 +31,10 @@ constexpr std::string_view display_conversions(wavcsv::FieldKind kind) {
 
 // One header field's display, checked when compiled against the conversions above for the kind of the field.
 struct HeaderDisplay {
-  wavcsv::Field field;
+  wavcsv::HeaderField field;
   const char* format;
 
-  consteval HeaderDisplay(wavcsv::Field f, const char* display) : field(f), format(display) {
+  consteval HeaderDisplay(wavcsv::HeaderField f, const char* display) : field(f), format(display) {
     wavcsv::check_field_format(f, display, display_conversions);
   }
 };

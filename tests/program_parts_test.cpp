@@ -36,8 +36,8 @@ TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
 
 TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
   wavcsv::HeaderSet h{};
-  wavcsv::set_field_value(h, wavcsv::Field::format_channels, 40000);
-  wavcsv::set_field_value(h, wavcsv::Field::format_bitswidth, 0xFFFFFFFF);
+  wavcsv::set_field_value(h, wavcsv::HeaderField::format_channels, 40000);
+  wavcsv::set_field_value(h, wavcsv::HeaderField::format_bitswidth, 0xFFFFFFFF);
   EXPECT_EQ(h.format_chunk.channels, 40000u);
   EXPECT_EQ(h.format_chunk.bitswidth, 0xFFFFu);
 }

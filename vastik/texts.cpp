@@ -11,7 +11,7 @@
 namespace vastik {
 namespace t = wavcsv::texts;
 using wavcsv::Ending;
-using wavcsv::Field;
+using wavcsv::HeaderField;
 
 namespace {
 
@@ -92,25 +92,26 @@ constexpr const char* fixed_code_line = "%d,←固定（“%c%c%c%c”のunsigne
 
 // The display of each record ends in a blank line.
 constexpr std::array<HeaderRow, wavcsv::field_count> header_rows = {{
-    {Field::riff_riff, "\tRiffHeader.riff=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
-    {Field::riff_size, "\tRiffHeader.size=[%04X](%d)\t次から最後までのバイト数=dataサイズ+36\n",
+    {HeaderField::riff_riff, "\tRiffHeader.riff=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
+    {HeaderField::riff_size, "\tRiffHeader.size=[%04X](%d)\t次から最後までのバイト数=dataサイズ+36\n",
      "%d,←dataサイズ+36[byte]\n"},
-    {Field::riff_type, "\tRiffHeader.type=[%04X]\t[%c%c%c%c]\n\n", fixed_code_line},
-    {Field::format_id, "\tFormatChunk.id=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
-    {Field::format_size, "\tFormatChunk.size=[%08X](%d)byte\t次からこのチャンクのバイト数\n",
+    {HeaderField::riff_type, "\tRiffHeader.type=[%04X]\t[%c%c%c%c]\n\n", fixed_code_line},
+    {HeaderField::format_id, "\tFormatChunk.id=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
+    {HeaderField::format_size, "\tFormatChunk.size=[%08X](%d)byte\t次からこのチャンクのバイト数\n",
      "%d,←次からこのチャンクのバイト数[byte]\n"},
-    {Field::format_format, "\tFormatChunk.format=[%02X](%d)\tリニアPCM:1\n", "%d,←1はリニアPCMであることを示す\n"},
-    {Field::format_channels, "\tFormatChunk.channels=[%02X](%d)\tチャンネル数　モノラル:1 ステレオ:2\n",
+    {HeaderField::format_format, "\tFormatChunk.format=[%02X](%d)\tリニアPCM:1\n",
+     "%d,←1はリニアPCMであることを示す\n"},
+    {HeaderField::format_channels, "\tFormatChunk.channels=[%02X](%d)\tチャンネル数　モノラル:1 ステレオ:2\n",
      "%d,←チャンネル数　モノラル:1 ステレオ:2\n"},
-    {Field::format_samplerate, "\tFormatChunk.samplerate=[%04X](%d)Hz\n", "%d,←サンプルレート[Hz]\n"},
-    {Field::format_bytepersec, "\tFormatChunk.bytepersec=[%04X](%d)byte/sec\n",
+    {HeaderField::format_samplerate, "\tFormatChunk.samplerate=[%04X](%d)Hz\n", "%d,←サンプルレート[Hz]\n"},
+    {HeaderField::format_bytepersec, "\tFormatChunk.bytepersec=[%04X](%d)byte/sec\n",
      "%d,←１秒間当たりのバイト数[byte/sec]\n"},
-    {Field::format_blockalign, "\tFormatChunk.blockalign=[%02X](%d)\tチャンネル数*bitswidth/8\n",
+    {HeaderField::format_blockalign, "\tFormatChunk.blockalign=[%02X](%d)\tチャンネル数*bitswidth/8\n",
      "%d,←チャンネル数×１サンプル当たりのバイト数[byte]\n"},
-    {Field::format_bitswidth, "\tFormatChunk.bitswidth=[%02X](%d)bit\t1サンプル当たりのビット数\n\n",
+    {HeaderField::format_bitswidth, "\tFormatChunk.bitswidth=[%02X](%d)bit\t1サンプル当たりのビット数\n\n",
      "%d,←1サンプル当たりのビット数[bit]\n"},
-    {Field::data_data, "\tDataChunk.data=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
-    {Field::data_size, "\tDataChunk.size=[%04X](%d)byte\tdataサイズ\n\n", "%d,←dataサイズ[byte]\n"},
+    {HeaderField::data_data, "\tDataChunk.data=[%04X]\t[%c%c%c%c]\n", fixed_code_line},
+    {HeaderField::data_size, "\tDataChunk.size=[%04X](%d)byte\tdataサイズ\n\n", "%d,←dataサイズ[byte]\n"},
 }};
 static_assert(wavcsv::one_row_per_field(header_rows));
 

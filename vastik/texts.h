@@ -49,11 +49,11 @@ constexpr std::string_view csv_line_conversions(wavcsv::FieldKind kind) {
 // One header field's display on standard output and its line in the exchange file. Both formats are checked
 // when compiled against the conversions above for the kind of the field.
 struct HeaderRow {
-  wavcsv::Field field;
+  wavcsv::HeaderField field;
   const char* display;
   const char* csv_line;
 
-  consteval HeaderRow(wavcsv::Field f, const char* display_format, const char* csv_line_format)
+  consteval HeaderRow(wavcsv::HeaderField f, const char* display_format, const char* csv_line_format)
       : field(f), display(display_format), csv_line(csv_line_format) {
     wavcsv::check_field_format(f, display_format, display_conversions);
     wavcsv::check_field_format(f, csv_line_format, csv_line_conversions);
