@@ -103,21 +103,20 @@ bool read_name(Console& console, std::string_view prompt, FileName& name) {
 
 const Ending* take_names(std::span<const char* const> args, const Program& program, Console& console,
                          Session& session) {
-  const SharedEndings& endings = program.endings;
   if (args.size() == 1) {
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
-    if (!read_name(console, program.input_prompt, session.input_name)) return &endings.input_name_too_long;
-    if (!read_name(console, program.output_prompt, session.output_name)) return &endings.output_name_too_long;
+    if (!read_name(console, program.input_prompt, session.input_name)) return &program.endings.input_name_too_long;
+    if (!read_name(console, program.output_prompt, session.output_name)) return &program.endings.output_name_too_long;
     return nullptr;
   }
   if (args.size() == 3) {
     session.mode = Mode::arguments;
-    if (!platform::take_argument_name(args[1], session.input_name)) return &endings.input_name_too_long;
-    if (!platform::take_argument_name(args[2], session.output_name)) return &endings.output_name_too_long;
+    if (!platform::take_argument_name(args[1], session.input_name)) return &program.endings.input_name_too_long;
+    if (!platform::take_argument_name(args[2], session.output_name)) return &program.endings.output_name_too_long;
     return nullptr;
   }
-  return &endings.wrong_arguments;
+  return &program.endings.wrong_arguments;
 }
 
 const Ending* open_files(const Program& program, Session& session) {
