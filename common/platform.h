@@ -73,9 +73,12 @@ class TypedInput {
 
  private:
   void* console_ = nullptr;
+#if defined(_WIN32)
+  // What ReadConsoleW gave and get() has not handed on yet.
   char16_t units_[256] = {};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+#endif
 };
 
 // --- Text on its way to a console ---------------------------------------------------------------------------
