@@ -11,7 +11,7 @@ using platform::ConsoleStream;
 using platform::TextKind;
 
 Console::Stream::Stream(std::FILE* stream)
-    : file(stream), form(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
+    : file(stream), sink(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
 
 Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
     : in_(in), standard_output_(out), standard_error_(err), progress_shown_(platform::steady_milliseconds()) {}
@@ -20,7 +20,7 @@ Console::~Console() { flush(); }
 
 void Console::drain(Stream& stream) {
   std::size_t n = static_cast<std::size_t>(stream.next - stream.buffer.get());
-  if (n > 0) stream.form.write(stream.buffer.get(), n);
+  if (n > 0) stream.sink.write(stream.buffer.get(), n);
   std::fflush(stream.file);
   stream.next = stream.buffer.get();
   stream.progress = nullptr;
@@ -36,7 +36,7 @@ void Console::switch_to(Stream& stream) {
 void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   switch_to(stream);
   stream.progress = nullptr;  // the progress text before this one stays
-  if (!stream.form.converts()) {
+  if (!stream.sink.converts()) {
     copy_into_block(stream.next, stream.limit, text.data(), text.size(), [&stream] { drain(stream); });
     return;
   }
@@ -46,12 +46,12 @@ void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   while (!text.empty()) {
     std::string_view part = text.substr(0, piece);
     if (static_cast<std::size_t>(stream.limit - stream.next) < ConsoleStream::growth * part.size()) drain(stream);
-    stream.next = stream.form.convert(part, kind, stream.next);
+    stream.next = stream.sink.convert(part, kind, stream.next);
     text.remove_prefix(part.size());
   }
 }
 
-void Console::named(To to, std::string_view text, const FileName& name) {
+void Console::text_with_name(To to, std::string_view text, const FileName& name) {
   Stream& s = stream(to);
   std::size_t at = text.find("%s");
   if (at == std::string_view::npos) {
@@ -59,7 +59,7 @@ void Console::named(To to, std::string_view text, const FileName& name) {
     return;
   }
   write(s, text.substr(0, at), TextKind::program);
-  write(s, s.form.converts() ? platform::console_form(name) : std::string_view(name.bytes), TextKind::name);
+  write(s, s.sink.converts() ? platform::console_form(name) : std::string_view(name.bytes), TextKind::name);
   write(s, text.substr(at + 2), TextKind::program);
 }
 
@@ -78,7 +78,7 @@ char* Console::progress_room(std::size_t n) {
 
 void Console::progress_commit(char* end) {
   Stream& s = standard_error_;
-  if (!s.form.is_terminal()) {
+  if (!s.sink.is_terminal()) {
     s.next = end;
     return;
   }
@@ -109,7 +109,7 @@ void Console::progress_commit(char* end) {
 }
 
 void Console::end_progress() {
-  if (standard_error_.form.is_terminal()) write(standard_error_, "\n", TextKind::program);
+  if (standard_error_.sink.is_terminal()) write(standard_error_, "\n", TextKind::program);
 }
 
 void Console::writef(Stream& stream, const char* format, std::va_list args) {

@@ -50,7 +50,7 @@ class Console {
   void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
   // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
   // a console the name in its console_form().
-  void named(To to, std::string_view text, const FileName& name);
+  void text_with_name(To to, std::string_view text, const FileName& name);
 
   // Progress on standard error: texts that each end in a CR and cover the one before them on the console line
   // (the sample counter). Room for `n` more bytes of them (n at most a block), then the end of what was put
@@ -63,7 +63,7 @@ class Console {
   // On a terminal, a line end after the last progress text: the final count stays on the screen and the next
   // text starts on a line of its own. Pipes and files get nothing.
   void end_progress();
-  bool error_is_terminal() const { return standard_error_.form.is_terminal(); }
+  bool error_is_terminal() const { return standard_error_.sink.is_terminal(); }
 
   void flush();
   // Reads one byte from standard input and drops it (nothing happens at the end of the input).
@@ -74,7 +74,7 @@ class Console {
   struct Stream {
     explicit Stream(std::FILE* stream);
     std::FILE* file;
-    platform::ConsoleStream form;
+    platform::ConsoleStream sink;  // where the buffer's bytes go: as they are, or in a terminal's form
     std::unique_ptr<char[]> buffer;
     char* next;
     char* limit;

@@ -40,7 +40,7 @@ void format_does_not_take_the_arguments_of_its_field_kind();
 
 // For a table's consteval constructor: `format` must take exactly the conversions that `conversions_of` gives
 // for the kind of `field`.
-consteval void check_field_format(Field field, std::string_view format,
+consteval void check_field_format(HeaderField field, std::string_view format,
                                   std::string_view (*conversions_of)(FieldKind kind)) {
   if (!takes_conversions(format, conversions_of(field_info(field).kind())))
     format_does_not_take_the_arguments_of_its_field_kind();

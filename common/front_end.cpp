@@ -101,49 +101,49 @@ bool read_name(Console& console, std::string_view prompt, FileName& name) {
   return fits;
 }
 
-Start take_names(std::span<const char* const> args, const FrontEndSettings& settings, Console& console,
-                 Session& session) {
+const Ending* take_names(std::span<const char* const> args, const Program& program, Console& console,
+                         Session& session) {
   if (args.size() == 1) {
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
-    if (!read_name(console, settings.input_prompt, session.input_name)) return Start::input_name_too_long;
-    if (!read_name(console, settings.output_prompt, session.output_name)) return Start::output_name_too_long;
-    return Start::ready;
+    if (!read_name(console, program.input_prompt, session.input_name)) return &program.endings.input_name_too_long;
+    if (!read_name(console, program.output_prompt, session.output_name)) return &program.endings.output_name_too_long;
+    return nullptr;
   }
   if (args.size() == 3) {
     session.mode = Mode::arguments;
-    if (!platform::take_argument_name(args[1], session.input_name)) return Start::input_name_too_long;
-    if (!platform::take_argument_name(args[2], session.output_name)) return Start::output_name_too_long;
-    return Start::ready;
+    if (!platform::take_argument_name(args[1], session.input_name)) return &program.endings.input_name_too_long;
+    if (!platform::take_argument_name(args[2], session.output_name)) return &program.endings.output_name_too_long;
+    return nullptr;
   }
-  return Start::wrong_arguments;
+  return &program.endings.wrong_arguments;
 }
 
-Start open_files(const FrontEndSettings& settings, Session& session) {
-  std::FILE* input = platform::open_named(session.input_name, settings.input_mode);
-  if (input == nullptr) return Start::input_open_failed;
+const Ending* open_files(const Program& program, Session& session) {
+  std::FILE* input = platform::open_named(session.input_name, program.input_mode);
+  if (input == nullptr) return &program.endings.input_open_failed;
   session.input.attach(input);
-  if (platform::is_directory(input)) return Start::input_open_failed;
+  if (platform::is_directory(input)) return &program.endings.input_open_failed;
   // Opening the input itself for writing would empty it before a byte is read.
-  if (platform::same_file(input, session.output_name)) return Start::same_file;
-  std::FILE* output = platform::open_named(session.output_name, settings.output_mode);
-  if (output == nullptr) return Start::output_open_failed;
+  if (platform::same_file(input, session.output_name)) return &program.endings.same_file;
+  std::FILE* output = platform::open_named(session.output_name, program.output_mode);
+  if (output == nullptr) return &program.endings.output_open_failed;
   session.output.attach(output);
-  return Start::ready;
+  return nullptr;
 }
 
 }  // namespace
 
-Start start(std::span<const char* const> args, const FrontEndSettings& settings, Console& console, Session& session) {
-  if (answer_option(args, settings, console)) return Start::answered;
-  if (Start names = take_names(args, settings, console, session); names != Start::ready) return names;
-  console.named(Console::To::output, texts::input_echo, session.input_name);
-  console.named(Console::To::output, texts::output_echo, session.output_name);
+const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session) {
+  if (answer_option(args, program, console)) return &program.endings.answered;
+  if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
+  console.text_with_name(Console::To::output, texts::input_echo, session.input_name);
+  console.text_with_name(Console::To::output, texts::output_echo, session.output_name);
   console.flush();
-  return open_files(settings, session);
+  return open_files(program, session);
 }
 
-bool answer_option(std::span<const char* const> args, const FrontEndSettings& settings, Console& console) {
+bool answer_option(std::span<const char* const> args, const Program& program, Console& console) {
   if (args.size() != 2) return false;
   std::string_view option = args[1];
   bool help = option == "--help" || option == "-h";
@@ -152,12 +152,12 @@ bool answer_option(std::span<const char* const> args, const FrontEndSettings& se
 #endif
   if (help) {
     console.out(texts::two_arguments);
-    console.out(settings.usage_line);
+    console.out(program.usage_line);
     console.out(texts::without_arguments);
     return true;
   }
   if (option == "--version") {
-    console.outf("%.*s %s\n", static_cast<int>(settings.program_name.size()), settings.program_name.data(),
+    console.outf("%.*s %s\n", static_cast<int>(program.version_name.size()), program.version_name.data(),
                  WAVCSV_VERSION);
     return true;
   }

@@ -73,9 +73,12 @@ class TypedInput {
 
  private:
   void* console_ = nullptr;
+#if defined(_WIN32)
+  // What ReadConsoleW gave and get() has not handed on yet.
   char16_t units_[256] = {};
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+#endif
 };
 
 // --- Text on its way to a console ---------------------------------------------------------------------------
@@ -115,7 +118,11 @@ class ConsoleStream {
   std::FILE* stream_;
   bool terminal_ = false;
   bool converts_ = false;
-  void* converter_ = nullptr;
+#if defined(_WIN32)
+  void* console_ = nullptr;  // the console's HANDLE, which WriteConsoleW writes to
+#else
+  void* to_utf8_ = nullptr;  // the iconv_t from code page 932 to UTF-8
+#endif
 };
 
 }  // namespace wavcsv::platform

@@ -126,12 +126,12 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   if (!terminal_ || !locale_is_utf8()) return;
   iconv_t converter = iconv_open("UTF-8", "CP932");
   if (converter == no_converter) return;
-  converter_ = converter;
+  to_utf8_ = converter;
   converts_ = true;
 }
 
 ConsoleStream::~ConsoleStream() {
-  if (converts_) iconv_close(static_cast<iconv_t>(converter_));
+  if (converts_) iconv_close(static_cast<iconv_t>(to_utf8_));
 }
 
 // File names pass as they are: on POSIX a name is bytes, and the terminal shows them as the user typed them.
@@ -141,7 +141,7 @@ char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
     return out + text.size();
   }
   static constexpr unsigned char replacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD in UTF-8
-  auto converter = static_cast<iconv_t>(converter_);
+  auto converter = static_cast<iconv_t>(to_utf8_);
   char* in = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
   std::size_t out_left = growth * text.size();

@@ -236,7 +236,7 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   DWORD mode = 0;
   terminal_ = h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
   converts_ = terminal_;
-  converter_ = h;
+  console_ = h;
 }
 
 ConsoleStream::~ConsoleStream() = default;
@@ -258,7 +258,7 @@ void ConsoleStream::write(const char* data, std::size_t n) {
     std::fwrite(data, 1, n, stream_);
     return;
   }
-  auto h = static_cast<HANDLE>(converter_);
+  auto h = static_cast<HANDLE>(console_);
   auto wide = reinterpret_cast<const wchar_t*>(data);
   std::size_t left = n / sizeof(wchar_t);
   while (left > 0) {

@@ -14,8 +14,8 @@ constexpr std::uint32_t no_break_space = 0xFEFF;
 constexpr bool is_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 constexpr bool is_first_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 constexpr bool is_second_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-// A character that goes to the code page as it is.
-constexpr bool needs_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
+// A unit that the code page encodes: not ASCII (copied as it is), not U+FEFF (dropped), not a surrogate (a '?').
+constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
 
 }  // namespace
 
@@ -135,7 +135,7 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
       *o++ = '?';
     } else {
       std::size_t n = 0;
-      while (i < units && needs_code_page(u = unit(i))) {
+      while (i < units && encoded_by_code_page(u = unit(i))) {
         run_[n++] = static_cast<std::uint16_t>(u);
         ++i;
       }

@@ -42,7 +42,7 @@ inline constexpr std::size_t header_bytes = 44;
 using HeaderBytes = std::array<std::uint8_t, header_bytes>;
 
 // The thirteen fields in file order; the exchange file has one header line per field, in this order.
-enum class Field : std::uint8_t {
+enum class HeaderField : std::uint8_t {
   riff_riff,
   riff_size,
   riff_type,
@@ -63,7 +63,7 @@ inline constexpr std::size_t field_count = 13;
 enum class FieldKind : std::uint8_t { code, bits16, bits32 };
 
 struct FieldInfo {
-  Field field;
+  HeaderField field;
   std::uint8_t offset;  // in the file
   std::uint8_t width;   // in bytes: 2 or 4
   bool code;            // a four-character code
@@ -75,31 +75,31 @@ struct FieldInfo {
 
 // In file order: row i is the field i.
 inline constexpr std::array<FieldInfo, field_count> fields = {{
-    {Field::riff_riff, 0, 4, true},
-    {Field::riff_size, 4, 4, false},
-    {Field::riff_type, 8, 4, true},
-    {Field::format_id, 12, 4, true},
-    {Field::format_size, 16, 4, false},
-    {Field::format_format, 20, 2, false},
-    {Field::format_channels, 22, 2, false},
-    {Field::format_samplerate, 24, 4, false},
-    {Field::format_bytepersec, 28, 4, false},
-    {Field::format_blockalign, 32, 2, false},
-    {Field::format_bitswidth, 34, 2, false},
-    {Field::data_data, 36, 4, true},
-    {Field::data_size, 40, 4, false},
+    {HeaderField::riff_riff, 0, 4, true},
+    {HeaderField::riff_size, 4, 4, false},
+    {HeaderField::riff_type, 8, 4, true},
+    {HeaderField::format_id, 12, 4, true},
+    {HeaderField::format_size, 16, 4, false},
+    {HeaderField::format_format, 20, 2, false},
+    {HeaderField::format_channels, 22, 2, false},
+    {HeaderField::format_samplerate, 24, 4, false},
+    {HeaderField::format_bytepersec, 28, 4, false},
+    {HeaderField::format_blockalign, 32, 2, false},
+    {HeaderField::format_bitswidth, 34, 2, false},
+    {HeaderField::data_data, 36, 4, true},
+    {HeaderField::data_size, 40, 4, false},
 }};
 
 // True when `rows` holds one row per field in field order: row i is the field i's.
 template <typename Row>
 constexpr bool one_row_per_field(const std::array<Row, field_count>& rows) {
   for (std::size_t i = 0; i < field_count; ++i)
-    if (rows[i].field != static_cast<Field>(i)) return false;
+    if (rows[i].field != static_cast<HeaderField>(i)) return false;
   return true;
 }
 static_assert(one_row_per_field(fields));
 
-constexpr const FieldInfo& field_info(Field field) { return fields[static_cast<std::size_t>(field)]; }
+constexpr const FieldInfo& field_info(HeaderField field) { return fields[static_cast<std::size_t>(field)]; }
 
 inline constexpr std::uint32_t code_riff = 0x46464952;  // "RIFF"
 inline constexpr std::uint32_t code_wave = 0x45564157;  // "WAVE"
@@ -107,8 +107,8 @@ inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
 inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 
 // A 16-bit field's value is returned in the low 16 bits; setting one keeps the low 16 bits of `value`.
-std::uint32_t field_value(const HeaderSet& header, Field field);
-void set_field_value(HeaderSet& header, Field field, std::uint32_t value);
+std::uint32_t field_value(const HeaderSet& header, HeaderField field);
+void set_field_value(HeaderSet& header, HeaderField field, std::uint32_t value);
 
 HeaderSet parse_header(const HeaderBytes& bytes);
 HeaderBytes serialize_header(const HeaderSet& header);

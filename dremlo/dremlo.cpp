@@ -11,6 +11,7 @@ namespace {
 using wavcsv::BlockWriter;
 using wavcsv::Console;
 using wavcsv::CsvReader;
+using wavcsv::Ending;
 using wavcsv::HeaderSet;
 
 // Passes the arguments of display_conversions for the kind of the field.
@@ -49,8 +50,9 @@ void write_header(const HeaderSet& header, BlockWriter& wav) {
   wav.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// `count` sample lines, each written as two bytes, low byte first.
-Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
+// `count` sample lines, each written as two bytes, low byte first. The ending of a run that stops on the way;
+// none when every sample is written.
+const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
   constexpr std::uint32_t chunk = 1u << 19;  // a block of output
   static_assert(2 * std::size_t{chunk} <= BlockWriter::block_size);
   std::uint32_t done = 0;
@@ -60,33 +62,25 @@ Outcome pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
     std::uint32_t got = csv.read_samples(out, n);
     wav.commit(reinterpret_cast<char*>(out + 2 * std::size_t{got}));
     done += got;
-    if (wav.failed()) return Outcome::write_failed;
-    if (got < n) return Outcome::early_end;
+    if (wav.failed()) return &program.endings.write_failed;
+    if (got < n) return &endings.early_end;
   }
-  return Outcome::done;
-}
-
-Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
-  if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
-    return wavcsv::outcome_of<Outcome>(start);
-  CsvReader csv(session.input);
-  csv.choose_encoding();
-  HeaderSet header{};
-  if (!load_header(csv, header, console)) return Outcome::early_end;
-  write_header(header, session.output);
-  // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
-  std::uint32_t lines = wavcsv::sample_count(header) + (wavcsv::has_odd_tail(header) ? 1 : 0);
-  // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
-  return pack_samples(lines, csv, session.output);
+  return nullptr;
 }
 
 }  // namespace
 
-int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-  Console console(in, out, err);
-  wavcsv::Session session;
-  Outcome outcome = convert(args, console, session);
-  return wavcsv::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+const Ending& convert(Console& console, wavcsv::Session& session) {
+  CsvReader csv(session.input);
+  csv.choose_encoding();
+  HeaderSet header{};
+  if (!load_header(csv, header, console)) return endings.early_end;
+  write_header(header, session.output);
+  // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
+  std::uint32_t lines = wavcsv::sample_count(header) + (wavcsv::has_odd_tail(header) ? 1 : 0);
+  // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
+  if (const Ending* stopped = pack_samples(lines, csv, session.output)) return *stopped;
+  return program.endings.done;
 }
 
 }  // namespace dremlo

@@ -5,15 +5,17 @@
 #include <string_view>
 
 #include "dremlo.h"
+#include "ending.h"
 #include "field_format.h"
-#include "front_end.h"
-#include "run_end.h"
 #include "wav_header.h"
 
 namespace dremlo {
 
-wavcsv::Ending ending(Outcome outcome);
-extern const wavcsv::FrontEndSettings front_end_settings;
+// dremlo's own endings. With the shared ones in `program` (dremlo.h), every way a run of dremlo ends.
+struct Endings {
+  wavcsv::Ending early_end;  // the input ends before a header line's or a sample line's number
+};
+extern const Endings endings;
 
 // The conversions of a field's display, by the kind of the field: a code takes its four bytes in file order,
 // a 16-bit field its value as a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then
@@ -29,10 +31,10 @@ constexpr std::string_view display_conversions(wavcsv::FieldKind kind) {
 
 // One header field's display, checked when compiled against the conversions above for the kind of the field.
 struct HeaderDisplay {
-  wavcsv::Field field;
+  wavcsv::HeaderField field;
   const char* format;
 
-  consteval HeaderDisplay(wavcsv::Field f, const char* display) : field(f), format(display) {
+  consteval HeaderDisplay(wavcsv::HeaderField f, const char* display) : field(f), format(display) {
     wavcsv::check_field_format(f, display, display_conversions);
   }
 };

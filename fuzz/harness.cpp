@@ -16,6 +16,7 @@
 #include "dremlo.h"
 #include "expected_texts.h"
 #include "reference_rules.h"
+#include "run.h"
 #include "vastik.h"
 
 namespace wavcsv_fuzz {
@@ -81,9 +82,7 @@ struct Captured {
   std::string file;  // the output file
 };
 
-using Program = int (*)(std::span<const char* const>, std::FILE*, std::FILE*, std::FILE*);
-
-Captured run_over(Program program, const char* name, const std::string& file) {
+Captured run_over(const wavcsv::Program& program, const char* name, const std::string& file) {
   std::string in_path = workspace().path("in");
   std::string out_path = workspace().path("out");
   write_file(in_path, file);
@@ -103,7 +102,7 @@ Captured run_over(Program program, const char* name, const std::string& file) {
   }
   const std::array<const char*, 3> args = {name, in_path.c_str(), out_path.c_str()};
   Captured c;
-  c.code = program(args, in, out, err);
+  c.code = wavcsv::run(program, args, in, out, err);
   std::fclose(in);
   std::fclose(out);
   std::fclose(err);
@@ -461,7 +460,7 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
 std::string check_vastik(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   VastikExpected e = vastik_reference(file, workspace().path("in"), workspace().path("out"));
-  Captured run = run_over(vastik::run, "vastik", file);
+  Captured run = run_over(vastik::program, "vastik", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
@@ -474,7 +473,7 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   DremloExpected e = dremlo_reference(file, workspace().path("in"), workspace().path("out"));
-  Captured run = run_over(dremlo::run, "dremlo", file);
+  Captured run = run_over(dremlo::program, "dremlo", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;

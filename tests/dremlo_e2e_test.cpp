@@ -20,13 +20,13 @@ namespace {
 using namespace testing_support;
 namespace ed = expected::dremlo;
 namespace ev = expected::vastik;
-using expected::Field;
+using expected::FieldIndex;
 
 // What dremlo shows for mono3_csv: each field's value (a code's characters) and the comment vastik wrote after it.
 const std::string mono3_display = [] {
   const char* values[] = {"RIFF", "42", "WAVE", "fmt ", "16", "1", "1", "44100", "88200", "2", "16", "data", "6"};
   std::vector<ed::Shown> fields;
-  for (std::size_t f = 0; f < 13; ++f) fields.push_back({values[f], ev::csv_comment(Field(f), values[f])});
+  for (std::size_t f = 0; f < 13; ++f) fields.push_back({values[f], ev::csv_comment(FieldIndex(f), values[f])});
   return ed::header_display(fields);
 }();
 
@@ -130,7 +130,7 @@ const std::vector<Case> cases = {
      {}, ""},
     {"empty_input", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, ""},
     {"huge_count_converts_what_is_there", in_out, "", plain_header("-2") + "1\n2\n3\n", 13, ed::early_end,
-     std::nullopt, {ed::display_line(Field::data_size, "-2", "m")},
+     std::nullopt, {ed::display_line(FieldIndex::data_size, "-2", "m")},
      plain_wav(0xFFFFFFFE, sample_bytes({1, 2, 3}))},
     {"interactive_early_end_pauses", {}, "in.csv\nout.wav\n", plain_header("4") + "7\n", 13,
      expected::banner + ed::prompt_in + ed::prompt_out + ed::early_end, std::nullopt, {},
@@ -149,22 +149,22 @@ const std::vector<Case> cases = {
      plain_wav(4, sample_bytes({1, -2}))},
     // Reading rules.
     {"edited_values_are_taken_as_they_are", in_out, "", edited(6, "1,linear"), 0, ok, std::nullopt,
-     {ed::display_line(Field::format, "1", "linear")}, mono3},
+     {ed::display_line(FieldIndex::format, "1", "linear")}, mono3},
     {"sixteen_bit_field_keeps_the_low_bits", in_out, "", edited(7, "40000,x"), 0, ok, std::nullopt,
-     {ed::display_line(Field::channels, "-25536", "x")},
+     {ed::display_line(FieldIndex::channels, "-25536", "x")},
      make_wav({.channels = 40000, .bytepersec = 88200, .blockalign = 2}, sample_bytes({0, -1104, 32767}))},
     {"sizes_that_do_not_fit_are_kept", in_out, "", edited(2, "7,wrong"), 0, ok, std::nullopt,
-     {ed::display_line(Field::riff_size, "7", "wrong")},
+     {ed::display_line(FieldIndex::riff_size, "7", "wrong")},
      make_wav({.riff_size = 7}, sample_bytes({0, -1104, 32767}))},
     {"line_without_comma_has_empty_comment", in_out, "", edited(5, "16"), 0, ok, std::nullopt,
-     {ed::display_line(Field::format_size, "16", "")}, mono3},
+     {ed::display_line(FieldIndex::format_size, "16", "")}, mono3},
     {"extra_commas_are_dropped", in_out, "", edited(5, "16,a,b,c"), 0, ok, std::nullopt,
-     {ed::display_line(Field::format_size, "16", "a")}, mono3},
+     {ed::display_line(FieldIndex::format_size, "16", "a")}, mono3},
     {"line_without_number_reads_zero", in_out, "", edited(8, "abc"), 0, ok, std::nullopt,
-     {ed::display_line(Field::samplerate, "0", "abc")},
+     {ed::display_line(FieldIndex::samplerate, "0", "abc")},
      make_wav({.samplerate = 0, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
     {"sign_without_digits_is_comment_text", in_out, "", edited(5, "-x"), 0, ok, std::nullopt,
-     {ed::display_line(Field::format_size, "0", "-x")},
+     {ed::display_line(FieldIndex::format_size, "0", "-x")},
      make_wav({.format_size = 0}, sample_bytes({0, -1104, 32767}))},
     {"empty_lines_are_passed_over", in_out, "",
      "\n\n1179011410,a\n\n42,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n2,j\n16,k\n"
@@ -174,12 +174,12 @@ const std::vector<Case> cases = {
      {}, mono3},
     // Spreadsheet saves: quoted numbers, and the encodings a byte order mark names.
     {"every_field_quoted", in_out, "", quoted(mono3_csv, false), 0, ok, std::nullopt,
-     {ed::display_line(Field::riff, "RIFF", "\"" + ev::csv_comment(Field::riff, "RIFF") + "\""),
-      ed::display_line(Field::data_size, "6", "\"" + ev::csv_comment(Field::data_size) + "\"")},
+     {ed::display_line(FieldIndex::riff, "RIFF", "\"" + ev::csv_comment(FieldIndex::riff, "RIFF") + "\""),
+      ed::display_line(FieldIndex::data_size, "6", "\"" + ev::csv_comment(FieldIndex::data_size) + "\"")},
      mono3},
     {"each_header_line_one_quoted_field", in_out, "", quoted(mono3_csv, true), 0, ok, std::nullopt,
-     {ed::display_line(Field::riff, "RIFF", ev::csv_comment(Field::riff, "RIFF") + "\""),
-      ed::display_line(Field::data_size, "6", ev::csv_comment(Field::data_size) + "\"")},
+     {ed::display_line(FieldIndex::riff, "RIFF", ev::csv_comment(FieldIndex::riff, "RIFF") + "\""),
+      ed::display_line(FieldIndex::data_size, "6", ev::csv_comment(FieldIndex::data_size) + "\"")},
      mono3},
     {"utf8_file_shows_its_comments_in_shift_jis", in_out, "", mono3_csv, 0, ok,
      expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3, Saved::utf8},
@@ -201,27 +201,27 @@ const std::vector<Case> cases = {
     {"utf16be_file", in_out, "", mono3_csv, 0, ok, expected::echo("in.csv", "out.wav") + mono3_display, {}, mono3,
      Saved::utf16be},
     {"utf16_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
-     std::nullopt, {ed::display_line(Field::format_size, "16", "caf??")}, mono3, Saved::utf16le},
+     std::nullopt, {ed::display_line(FieldIndex::format_size, "16", "caf??")}, mono3, Saved::utf16le},
     {"utf8_characters_without_shift_jis_form_show_as_question_marks", in_out, "", edited(5, "16,café😀"), 0, ok,
-     std::nullopt, {ed::display_line(Field::format_size, "16", "caf??")}, mono3, Saved::utf8},
+     std::nullopt, {ed::display_line(FieldIndex::format_size, "16", "caf??")}, mono3, Saved::utf8},
     // U+FEFF, as Gnumeric writes it now and then, inside numbers too.
     {"utf16_zero_width_no_break_spaces_are_dropped", in_out, "", plain_header("4") + "1\uFEFF2\n\uFEFF-3\n", 0, ok,
      std::nullopt, {}, plain_wav(4, sample_bytes({12, -3})), Saved::utf16le},
     // Bytes that a text-mode stream would take as the end of the file (1A in 会) or as a line end (0D 0A across
     // U+0D30 and the line end).
     {"utf16_bytes_are_not_text_mode_bytes", in_out, "", edited(5, "16,会\u0D30"), 0, ok, std::nullopt,
-     {ed::display_line(Field::format_size, "16", "会?")}, mono3, Saved::utf16le},
+     {ed::display_line(FieldIndex::format_size, "16", "会?")}, mono3, Saved::utf16le},
     {"sample_values_wrap_to_16_bits", in_out, "", plain_header("10") + "65535\n-1\n65536\n-32769\n123,456\n", 0, ok,
      std::nullopt, {}, plain_wav(10, sample_bytes({-1, -1, 0, 32767, 123}))},
     {"numbers_past_32_bits_wrap", in_out, "", edited(8, "4294967297,x"), 0, ok, std::nullopt,
-     {ed::display_line(Field::samplerate, "1", "x")},
+     {ed::display_line(FieldIndex::samplerate, "1", "x")},
      make_wav({.samplerate = 1, .bytepersec = 88200}, sample_bytes({0, -1104, 32767}))},
     {"twenty_digits", in_out, "", plain_header("2") + "99999999999999999999\n", 0, ok, std::nullopt, {},
      plain_wav(2, sample_bytes({static_cast<int>(1661992959u & 0xFFFF)}))},
     {"sample_line_without_number_is_zero", in_out, "", plain_header("4") + "x1\n2\n", 0, ok, std::nullopt, {},
      plain_wav(4, sample_bytes({0, 2}))},
     {"long_comment_keeps_255_bytes", in_out, "", edited(5, "16," + std::string(300, 'c')), 0, ok, std::nullopt,
-     {ed::display_line(Field::format_size, "16", std::string(255, 'c'))}, mono3},
+     {ed::display_line(FieldIndex::format_size, "16", std::string(255, 'c'))}, mono3},
 };
 // clang-format on
 

@@ -9,9 +9,9 @@
 
 namespace expected {
 
-// The 13 fields of the header, in the order of the file (Field::data and the rest index the tables of fields),
-// and the names the displays give them.
-enum Field : std::size_t {
+// The 13 fields of the header in the order of the file, as indexes into the tables of fields (field_names, the
+// fields of a display), and the names the displays give them.
+enum FieldIndex : std::size_t {
   riff,
   riff_size,
   type,
@@ -31,7 +31,9 @@ inline const std::string field_names[13] = {
     "FormatChunk.size",       "FormatChunk.format",     "FormatChunk.channels",  "FormatChunk.samplerate",
     "FormatChunk.bytepersec", "FormatChunk.blockalign", "FormatChunk.bitswidth", "DataChunk.data",
     "DataChunk.size"};
-inline bool is_code(Field f) { return f == Field::riff || f == Field::type || f == Field::fmt_id || f == Field::data; }
+inline bool is_code(FieldIndex f) {
+  return f == FieldIndex::riff || f == FieldIndex::type || f == FieldIndex::fmt_id || f == FieldIndex::data;
+}
 
 inline const std::string banner = "対話モードで実行します。処理の最後にEnterキーを押して終了します。\n";
 inline const std::string press_enter = "Enterキーを押すと終了します。";
@@ -88,11 +90,11 @@ struct Shown {
 };
 // The header display, the fields in the order of the file.
 inline std::string header_display(const std::array<Shown, 13>& fields) {
-  auto code = [&](Field f) {
+  auto code = [&](FieldIndex f) {
     const Shown& s = fields[f];
     return "\t" + field_names[f] + "=[" + s.hex + "]\t[" + s.plain + "]\n";
   };
-  auto number = [&](Field f, const std::string& after) {
+  auto number = [&](FieldIndex f, const std::string& after) {
     const Shown& s = fields[f];
     return "\t" + field_names[f] + "=[" + s.hex + "](" + s.plain + ")" + after + "\n";
   };
@@ -107,7 +109,7 @@ inline std::string header_display(const std::array<Shown, 13>& fields) {
 
 // The comment of a CSV header line; a code's comment shows the four characters `code` (the other fields'
 // comments do not take it).
-inline std::string csv_comment(Field f, const std::string& code = "") {
+inline std::string csv_comment(FieldIndex f, const std::string& code = "") {
   if (is_code(f)) return "←固定（“" + code + "”のunsigned long int変数代入値）";
   switch (f) {
     case riff_size: return "←dataサイズ+36[byte]";
@@ -122,7 +124,7 @@ inline std::string csv_comment(Field f, const std::string& code = "") {
   }
 }
 // A CSV header line: the number as written, a comma, the field's comment, the line end.
-inline std::string csv_line(Field f, const std::string& number, const std::string& code = "") {
+inline std::string csv_line(FieldIndex f, const std::string& number, const std::string& code = "") {
   return number + "," + csv_comment(f, code) + "\n";
 }
 // The 13 header lines of the CSV: the fields' numbers in the order of the file, and the characters the
@@ -131,7 +133,7 @@ inline std::string csv_header(const std::array<std::string, 13>& numbers, const 
   std::string lines;
   std::size_t next_code = 0;
   for (std::size_t i = 0; i < 13; ++i) {
-    auto f = static_cast<Field>(i);
+    auto f = static_cast<FieldIndex>(i);
     lines += csv_line(f, numbers[i], is_code(f) ? codes[next_code++] : "");
   }
   return lines;
@@ -150,9 +152,9 @@ inline const std::string early_end = "1予定外にファイルの終点に達�
 
 // A line of the header display: the field's name, its value (a code's characters in brackets), a tab, a bar
 // and the comment read with the field. FormatChunk.format's bar is an ASCII one, followed by a blank.
-inline std::string display_line(Field f, const std::string& value, const std::string& comment) {
+inline std::string display_line(FieldIndex f, const std::string& value, const std::string& comment) {
   std::string shown = is_code(f) ? "[" + value + "]" : value;
-  return field_names[f] + "=" + shown + (f == Field::format ? "\t| " : "\t｜") + comment + "\n";
+  return field_names[f] + "=" + shown + (f == FieldIndex::format ? "\t| " : "\t｜") + comment + "\n";
 }
 // A field as the display shows it: its value and its comment.
 struct Shown {
@@ -163,7 +165,7 @@ struct Shown {
 inline std::string header_display(const std::vector<Shown>& fields) {
   std::string lines;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    lines += display_line(static_cast<Field>(i), fields[i].value, fields[i].comment);
+    lines += display_line(static_cast<FieldIndex>(i), fields[i].value, fields[i].comment);
   }
   return lines;
 }

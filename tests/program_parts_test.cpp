@@ -1,10 +1,11 @@
-// The pieces of the programs that earn a test of their own: the header records, the sample counter, the table
-// of how each run ends (every outcome of both programs, with its code and its texts) and the check of the
+// The pieces of the programs that earn a test of their own: the header records, the sample counter, the tables
+// of how each run ends (every ending of both programs, with its code and its texts) and the check of the
 // header displays' formats.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <random>
+#include <set>
 
 #include "../dremlo/texts.h"
 #include "../vastik/counter.h"
@@ -35,8 +36,8 @@ TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
 
 TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
   wavcsv::HeaderSet h{};
-  wavcsv::set_field_value(h, wavcsv::Field::format_channels, 40000);
-  wavcsv::set_field_value(h, wavcsv::Field::format_bitswidth, 0xFFFFFFFF);
+  wavcsv::set_field_value(h, wavcsv::HeaderField::format_channels, 40000);
+  wavcsv::set_field_value(h, wavcsv::HeaderField::format_bitswidth, 0xFFFFFFFF);
   EXPECT_EQ(h.format_chunk.channels, 40000u);
   EXPECT_EQ(h.format_chunk.bitswidth, 0xFFFFu);
 }
@@ -54,9 +55,8 @@ TEST(SampleCounter, WritesEveryNumberAsSevenColumnsAndACarriageReturn) {
   }
 }
 
-template <typename Outcome>
 struct Expected {
-  Outcome outcome;
+  const wavcsv::Ending* ending;
   int code;
   std::string err;  // UTF-8, "in.x" and "out.x" standing for the names
 };
@@ -84,64 +84,73 @@ std::string ending_text(const wavcsv::Ending& ending, wavcsv::Mode mode) {
   return result;
 }
 
-// Walks every outcome of a program against the table of what the user sees. The table lists the outcomes in
-// the order of their enum, through the last one (write_failed), so that a new outcome needs its row here.
-template <typename Outcome, std::size_t N>
-void expect_endings(const Expected<Outcome> (&table)[N], wavcsv::Ending (*ending)(Outcome),
-                    std::initializer_list<wavcsv::Mode> modes) {
-  ASSERT_EQ(table[N - 1].outcome, Outcome::write_failed);
+// The number of endings a table of them (a struct of nothing but endings) holds.
+template <typename Endings>
+constexpr std::size_t ending_count() {
+  static_assert(sizeof(Endings) % sizeof(wavcsv::Ending) == 0);
+  return sizeof(Endings) / sizeof(wavcsv::Ending);
+}
+
+// Walks every ending of a program, the shared ones and its own, against the table of what the user sees. The
+// table lists each ending once, so that a new ending needs its row here.
+template <typename OwnEndings, std::size_t N>
+void expect_endings(const Expected (&table)[N], std::initializer_list<wavcsv::Mode> modes) {
+  static_assert(N == ending_count<wavcsv::SharedEndings>() + ending_count<OwnEndings>());
+  std::set<const wavcsv::Ending*> walked;
   for (std::size_t i = 0; i < N; ++i) {
-    ASSERT_EQ(static_cast<std::size_t>(table[i].outcome), i) << "row " << i;
+    ASSERT_TRUE(walked.insert(table[i].ending).second) << "row " << i << " repeats an ending";
     for (wavcsv::Mode mode : modes) {
-      EXPECT_EQ(ending_text(ending(table[i].outcome), mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
-          << "outcome " << i;
+      EXPECT_EQ(ending_text(*table[i].ending, mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
+          << "row " << i;
     }
   }
 }
 
-TEST(Endings, EveryVastikOutcomeHasItsCodeAndTexts) {
+TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  using enum vastik::Outcome;
-  const Expected<vastik::Outcome> table[] = {
-      {done, 0, e::press_enter},
-      {answered, 0, ""},
-      {wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
-      {input_open_failed, 11, e::open_failed("in.x")},
-      {output_open_failed, 12, e::open_failed("out.x")},
-      {same_file, 12, e::same_file("out.x")},
-      {early_end_low, 13, e::vastik::early_end(1)},
-      {early_end_high, 13, e::vastik::early_end(2)},
-      {early_end_tail_low, 13, e::vastik::early_end(5)},
-      {early_end_tail_high, 13, e::vastik::early_end(6)},
-      {not_riff, 14, e::vastik::not_wav},
-      {not_wave, 15, e::vastik::not_wav},
-      {not_fmt, 16, e::vastik::not_wav},
-      {not_16_bit, 17, e::vastik::not_16_bit},
-      {input_name_too_long, 18, e::vastik::in_too_long + e::press_enter},
-      {output_name_too_long, 19, e::vastik::out_too_long + e::press_enter},
-      {write_failed, 20, e::write_failed("out.x")},
+  const wavcsv::SharedEndings& shared = vastik::program.endings;
+  const vastik::Endings& own = vastik::endings;
+  const Expected table[] = {
+      {&shared.done, 0, e::press_enter},
+      {&shared.answered, 0, ""},
+      {&shared.wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
+      {&shared.input_open_failed, 11, e::open_failed("in.x")},
+      {&shared.output_open_failed, 12, e::open_failed("out.x")},
+      {&shared.same_file, 12, e::same_file("out.x")},
+      {&own.early_end_low, 13, e::vastik::early_end(1)},
+      {&own.early_end_high, 13, e::vastik::early_end(2)},
+      {&own.early_end_tail_low, 13, e::vastik::early_end(5)},
+      {&own.early_end_tail_high, 13, e::vastik::early_end(6)},
+      {&own.not_riff, 14, e::vastik::not_wav},
+      {&own.not_wave, 15, e::vastik::not_wav},
+      {&own.not_fmt, 16, e::vastik::not_wav},
+      {&own.not_16_bit, 17, e::vastik::not_16_bit},
+      {&shared.input_name_too_long, 18, e::vastik::in_too_long + e::press_enter},
+      {&shared.output_name_too_long, 19, e::vastik::out_too_long + e::press_enter},
+      {&shared.write_failed, 20, e::write_failed("out.x")},
   };
-  expect_endings(table, vastik::ending, {wavcsv::Mode::interactive});
+  expect_endings<vastik::Endings>(table, {wavcsv::Mode::interactive});
   // Argument mode: a successful run ends without a word and without waiting.
-  EXPECT_EQ(ending_text(vastik::ending(done), wavcsv::Mode::arguments), "0:");
+  EXPECT_EQ(ending_text(shared.done, wavcsv::Mode::arguments), "0:");
 }
 
-TEST(Endings, EveryDremloOutcomeHasItsCodeAndTexts) {
+TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  using enum dremlo::Outcome;
-  const Expected<dremlo::Outcome> table[] = {
-      {done, 0, e::press_enter},
-      {answered, 0, ""},
-      {wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
-      {input_open_failed, 11, e::open_failed("in.x")},
-      {output_open_failed, 12, e::open_failed("out.x")},
-      {same_file, 12, e::same_file("out.x")},
-      {early_end, 13, e::dremlo::early_end},
-      {input_name_too_long, 14, e::dremlo::in_too_long + e::press_enter},
-      {output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
-      {write_failed, 20, e::write_failed("out.x")},
+  const wavcsv::SharedEndings& shared = dremlo::program.endings;
+  const dremlo::Endings& own = dremlo::endings;
+  const Expected table[] = {
+      {&shared.done, 0, e::press_enter},
+      {&shared.answered, 0, ""},
+      {&shared.wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
+      {&shared.input_open_failed, 11, e::open_failed("in.x")},
+      {&shared.output_open_failed, 12, e::open_failed("out.x")},
+      {&shared.same_file, 12, e::same_file("out.x")},
+      {&own.early_end, 13, e::dremlo::early_end},
+      {&shared.input_name_too_long, 14, e::dremlo::in_too_long + e::press_enter},
+      {&shared.output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
+      {&shared.write_failed, 20, e::write_failed("out.x")},
   };
-  expect_endings(table, dremlo::ending, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
+  expect_endings<dremlo::Endings>(table, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
 }
 
 // The check that keeps a header display's format and its arguments together: a table whose format does not

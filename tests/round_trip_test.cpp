@@ -106,7 +106,8 @@ TEST(RoundTrip, EightBitFileFromSoxIsRefusedAfterItsHeaderLines) {
   EXPECT_EQ(run.code, 17);
   std::string csv = read_file(folder / "out.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 13);
-  EXPECT_NE(csv.find(text_form(sjis(expected::vastik::csv_line(expected::Field::bitswidth, "8")))), std::string::npos);
+  EXPECT_NE(csv.find(text_form(sjis(expected::vastik::csv_line(expected::FieldIndex::bitswidth, "8")))),
+            std::string::npos);
 }
 
 }  // namespace

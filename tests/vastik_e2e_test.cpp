@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_support;
 namespace ev = expected::vastik;
-using expected::Field;
+using expected::FieldIndex;
 
 // The header display of mono3: each field's value in hex, then its code's characters or its decimal value
 // (a row for RiffHeader, two for FormatChunk, one for DataChunk).
@@ -150,23 +150,23 @@ const std::vector<Case> cases = {
      {{"in.wav", make_wav({.data = "LIST", .data_size = 2}, sample_bytes({5}))}}, 0, "       /1\r      1\r",
      std::nullopt, [] {
        std::string h = mono_header(2);
-       std::string data_line = ev::csv_line(Field::data, "1635017060", "data");
-       h.replace(h.find(data_line), data_line.size(), ev::csv_line(Field::data, "1414744396", "LIST"));
+       std::string data_line = ev::csv_line(FieldIndex::data, "1635017060", "data");
+       h.replace(h.find(data_line), data_line.size(), ev::csv_line(FieldIndex::data, "1414744396", "LIST"));
        return h + "5\n";
      }()},
     {"line_end_and_ctrl_z_bytes_of_a_code_are_blanks_in_the_csv", {"in.wav", "out.csv"}, "",
      {{"in.wav", make_wav({.data = "\n\r\x1A" "d"}, sample_bytes({5}))}}, 0, "       /1\r      1\r",
      [] {  // the display keeps the bytes
        std::array<ev::Shown, 13> fields = mono3_fields;
-       fields[Field::riff_size] = {"0026", "38"};
-       fields[Field::data] = {"641A0D0A", "\n\r\x1A" "d"};
-       fields[Field::data_size] = {"0002", "2"};
+       fields[FieldIndex::riff_size] = {"0026", "38"};
+       fields[FieldIndex::data] = {"641A0D0A", "\n\r\x1A" "d"};
+       fields[FieldIndex::data_size] = {"0002", "2"};
        return with_header(ev::header_display(fields));
      }(),
      [] {
        std::string h = mono_header(2);
-       std::string data_line = ev::csv_line(Field::data, "1635017060", "data");
-       h.replace(h.find(data_line), data_line.size(), ev::csv_line(Field::data, "1679428874", "   d"));
+       std::string data_line = ev::csv_line(FieldIndex::data, "1635017060", "data");
+       h.replace(h.find(data_line), data_line.size(), ev::csv_line(FieldIndex::data, "1679428874", "   d"));
        return h + "5\n";
      }()},
     {"stereo_is_converted_as_it_lies", {"in.wav", "out.csv"}, "",
@@ -182,12 +182,12 @@ const std::vector<Case> cases = {
 namespace chunks {
 
 // mono3's header display and CSV header with some fields changed.
-std::string mono3_display_with(const std::map<Field, ev::Shown>& changed) {
+std::string mono3_display_with(const std::map<FieldIndex, ev::Shown>& changed) {
   std::array<ev::Shown, 13> fields = mono3_fields;
   for (const auto& [field, shown] : changed) fields[field] = shown;
   return ev::header_display(fields);
 }
-std::string mono3_header_with(const std::map<Field, std::string>& changed,
+std::string mono3_header_with(const std::map<FieldIndex, std::string>& changed,
                               const std::array<std::string, 4>& codes = {"RIFF", "WAVE", "fmt ", "data"}) {
   std::array<std::string, 13> numbers = {"1179011410", "42",    "1163280727", "544501094", "16",         "1", "1",
                                          "44100",      "88200", "2",          "16",        "1635017060", "6"};
@@ -272,39 +272,39 @@ const std::vector<Case> cases = {
      {{"in.wav", chunked_wav({.format = 0xFFFE, .channels = 4}, extensible_extra(3), "", four_channels)}}, 0,
      counter8, with_header(ev::skipped_format_bytes(24) + [] {
        std::array<ev::Shown, 13> fields = four_channel_fields;
-       fields[Field::format] = {"FFFE", "65534"};
+       fields[FieldIndex::format] = {"FFFE", "65534"};
        return ev::header_display(fields);
      }()),
      ev::csv_header({"1179011410", "52", "1163280727", "544501094", "16", "65534", "4", "44100", "352800", "8", "16",
                      "1635017060", "16"}, {"RIFF", "WAVE", "fmt ", "data"}) + four_channel_lines},
     {"bext_chunk_of_a_24_bit_file", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.bitswidth = 24}, "", riff_chunk("bext", std::string(602, '\0')), mono3_data)}}, 17,
-     ev::not_16_bit, with_header(ev::skipped_chunk("bext", 602) + mono3_display_with({{Field::bitswidth, {"18", "24"}}})),
-     mono3_header_with({{Field::bitswidth, "24"}})},
+     ev::not_16_bit, with_header(ev::skipped_chunk("bext", 602) + mono3_display_with({{FieldIndex::bitswidth, {"18", "24"}}})),
+     mono3_header_with({{FieldIndex::bitswidth, "24"}})},
     {"odd_data_size_after_list", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.data_size = 7}, "", ffmpeg_list, sample_bytes({1, 2, 3}) + "\x05\xFF")}}, 0,
      "       /3\r" + counters(1, 3),
-     with_header(list26 + mono3_display_with({{Field::riff_size, {"002C", "44"}}, {Field::data_size, {"0007", "7"}}})),
+     with_header(list26 + mono3_display_with({{FieldIndex::riff_size, {"002C", "44"}}, {FieldIndex::data_size, {"0007", "7"}}})),
      csv_header(44, 1, 44100, 88200, 2, 7) + "1\n2\n3\n-251\n"},
     {"data_chunk_past_the_end_after_list", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.data_size = 8}, "", ffmpeg_list, sample_bytes({1, 2}) + "\x05")}}, 13,
      "       /4\r" + counters(1, 3) + ev::early_end(2),
-     with_header(list26 + mono3_display_with({{Field::riff_size, {"0029", "41"}}, {Field::data_size, {"0008", "8"}}})),
+     with_header(list26 + mono3_display_with({{FieldIndex::riff_size, {"0029", "41"}}, {FieldIndex::data_size, {"0008", "8"}}})),
      csv_header(41, 1, 44100, 88200, 2, 8) + "1\n2\n"},
     {"streamed_size_after_list", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.riff_size = 0xFFFFFFFF, .data_size = 0xFFFFFFFF}, "", ffmpeg_list,
                              sample_bytes({7, 8, 9}))}}, 13,
      "       /2147483647\r" + counters(1, 4) + ev::early_end(1),
-     with_header(list26 + mono3_display_with({{Field::riff_size, {"FFFFFFDD", "-35"}},
-                                              {Field::data_size, {"FFFFFFFF", "-1"}}})),
-     mono3_header_with({{Field::riff_size, "-35"}, {Field::data_size, "-1"}}) + "7\n8\n9\n"},
+     with_header(list26 + mono3_display_with({{FieldIndex::riff_size, {"FFFFFFDD", "-35"}},
+                                              {FieldIndex::data_size, {"FFFFFFFF", "-1"}}})),
+     mono3_header_with({{FieldIndex::riff_size, "-35"}, {FieldIndex::data_size, "-1"}}) + "7\n8\n9\n"},
     {"chunk_id_with_line_end_and_zero_bytes", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({}, "", riff_chunk(std::string("a\n\0b", 4), "xy"), mono3_data)}}, 0, counter3,
      with_header(ev::skipped_chunk(std::string("a\n\0b", 4), 2) + mono3_display), mono3_csv},
     {"riff_size_too_small_wraps", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.riff_size = 4}, "", ffmpeg_list, mono3_data)}}, 0, counter3,
-     with_header(list26 + mono3_display_with({{Field::riff_size, {"FFFFFFE2", "-30"}}})),
-     mono3_header_with({{Field::riff_size, "-30"}}) + "0\n-1104\n32767\n"},
+     with_header(list26 + mono3_display_with({{FieldIndex::riff_size, {"FFFFFFE2", "-30"}}})),
+     mono3_header_with({{FieldIndex::riff_size, "-30"}}) + "0\n-1104\n32767\n"},
     {"data_head_just_inside_the_first_mib", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({}, "", riff_chunk("LIST", zeros_inside), mono3_data)}}, 0, counter3,
      with_header(ev::skipped_chunk("LIST", list_inside) + mono3_display), mono3_csv},
@@ -312,27 +312,27 @@ const std::vector<Case> cases = {
     {"list_and_no_data_chunk_head", {"in.wav", "out.csv"}, "",
      {{"in.wav", make_wav({.data = "LIST", .data_size = 4}, sample_bytes({5, 6}) + "data\x02")}}, 0,
      "       /2\r" + counters(1, 2),
-     with_header(mono3_display_with({{Field::riff_size, {"0028", "40"}}, {Field::data, {"5453494C", "LIST"}},
-                                     {Field::data_size, {"0004", "4"}}})),
-     mono3_header_with({{Field::riff_size, "40"}, {Field::data, "1414744396"}, {Field::data_size, "4"}},
+     with_header(mono3_display_with({{FieldIndex::riff_size, {"0028", "40"}}, {FieldIndex::data, {"5453494C", "LIST"}},
+                                     {FieldIndex::data_size, {"0004", "4"}}})),
+     mono3_header_with({{FieldIndex::riff_size, "40"}, {FieldIndex::data, "1414744396"}, {FieldIndex::data_size, "4"}},
                        {"RIFF", "WAVE", "fmt ", "LIST"}) + "5\n6\n"},
     {"list_running_past_the_end", {"in.wav", "out.csv"}, "",
      {{"in.wav", make_wav({.data = "LIST", .data_size = 1000}, sample_bytes({1, 2, 3}))}}, 13,
      "       /500\r" + counters(1, 4) + ev::early_end(1), std::nullopt,
-     mono3_header_with({{Field::riff_size, "1036"}, {Field::data, "1414744396"}, {Field::data_size, "1000"}},
+     mono3_header_with({{FieldIndex::riff_size, "1036"}, {FieldIndex::data, "1414744396"}, {FieldIndex::data_size, "1000"}},
                        {"RIFF", "WAVE", "fmt ", "LIST"}) + "1\n2\n3\n"},
     {"data_head_just_beyond_the_first_mib", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({}, "", riff_chunk("LIST", zeros_beyond), mono3_data)}}, 0,
      "       /524263\r" + counters(1, 524263), std::nullopt,
-     mono3_header_with({{Field::riff_size, "1048576"}, {Field::data, "1414744396"}, {Field::data_size, "1048526"}},
+     mono3_header_with({{FieldIndex::riff_size, "1048576"}, {FieldIndex::data, "1414744396"}, {FieldIndex::data_size, "1048526"}},
                        {"RIFF", "WAVE", "fmt ", "LIST"}) + zero_lines(524263)},
     {"format_chunk_of_14_bytes", {"in.wav", "out.csv"}, "", {{"in.wav", format14}}, 17, ev::not_16_bit, std::nullopt,
-     mono3_header_with({{Field::riff_size, "40"}, {Field::format_size, "14"}, {Field::bitswidth, "24932"},
-                        {Field::data, "418164"}, {Field::data_size, "0"}},
+     mono3_header_with({{FieldIndex::riff_size, "40"}, {FieldIndex::format_size, "14"}, {FieldIndex::bitswidth, "24932"},
+                        {FieldIndex::data, "418164"}, {FieldIndex::data_size, "0"}},
                        {"RIFF", "WAVE", "fmt ", std::string("ta\x06\0", 4)})},
     {"data_in_capitals", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({.data = "DATA"}, mono3_data)}}, 0, counter3,
-     with_header(mono3_display_with({{Field::data, {"41544144", "DATA"}}})),
-     mono3_header_with({{Field::data, "1096040772"}}, {"RIFF", "WAVE", "fmt ", "DATA"}) + "0\n-1104\n32767\n"},
+     with_header(mono3_display_with({{FieldIndex::data, {"41544144", "DATA"}}})),
+     mono3_header_with({{FieldIndex::data, "1096040772"}}, {"RIFF", "WAVE", "fmt ", "DATA"}) + "0\n-1104\n32767\n"},
     // clang-format on
 };
 

@@ -4,16 +4,25 @@
 #include <array>
 #include <string_view>
 
+#include "ending.h"
 #include "field_format.h"
-#include "front_end.h"
-#include "run_end.h"
 #include "vastik.h"
 #include "wav_header.h"
 
 namespace vastik {
 
-wavcsv::Ending ending(Outcome outcome);
-extern const wavcsv::FrontEndSettings front_end_settings;
+// vastik's own endings. With the shared ones in `program` (vastik.h), every way a run of vastik ends.
+struct Endings {
+  wavcsv::Ending early_end_low;        // a sample's low byte is missing
+  wavcsv::Ending early_end_high;       // a sample's high byte is missing
+  wavcsv::Ending early_end_tail_low;   // the odd tail's low byte is missing
+  wavcsv::Ending early_end_tail_high;  // the byte after the odd tail is missing
+  wavcsv::Ending not_riff;             // the file does not start with "RIFF"
+  wavcsv::Ending not_wave;             // no "WAVE" after the RIFF size
+  wavcsv::Ending not_fmt;              // no "fmt " after "WAVE"
+  wavcsv::Ending not_16_bit;           // FormatChunk.bitswidth is not 16
+};
+extern const Endings endings;
 
 // The conversions of a field's display, by the kind of the field: a code's display takes its value (unsigned)
 // and its four bytes in file order; a number's display takes its value (unsigned), then the number of its
@@ -40,11 +49,11 @@ constexpr std::string_view csv_line_conversions(wavcsv::FieldKind kind) {
 // One header field's display on standard output and its line in the exchange file. Both formats are checked
 // when compiled against the conversions above for the kind of the field.
 struct HeaderRow {
-  wavcsv::Field field;
+  wavcsv::HeaderField field;
   const char* display;
   const char* csv_line;
 
-  consteval HeaderRow(wavcsv::Field f, const char* display_format, const char* csv_line_format)
+  consteval HeaderRow(wavcsv::HeaderField f, const char* display_format, const char* csv_line_format)
       : field(f), display(display_format), csv_line(csv_line_format) {
     wavcsv::check_field_format(f, display_format, display_conversions);
     wavcsv::check_field_format(f, csv_line_format, csv_line_conversions);

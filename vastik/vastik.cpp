@@ -17,6 +17,7 @@ namespace {
 using wavcsv::BlockReader;
 using wavcsv::BlockWriter;
 using wavcsv::Console;
+using wavcsv::Ending;
 using wavcsv::HeaderSet;
 
 // The first 44 bytes; a byte beyond the end of the file reads as 0xFF. The reader stays at the start of the file.
@@ -91,12 +92,13 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
   }
 }
 
-Outcome check_header(const HeaderSet& header) {
-  if (header.riff_header.riff != wavcsv::code_riff) return Outcome::not_riff;
-  if (header.riff_header.type != wavcsv::code_wave) return Outcome::not_wave;
-  if (header.format_chunk.id != wavcsv::code_fmt) return Outcome::not_fmt;
-  if (header.format_chunk.bitswidth != 16) return Outcome::not_16_bit;
-  return Outcome::done;
+// The ending of a header that vastik does not convert; none for one it does.
+const Ending* check_header(const HeaderSet& header) {
+  if (header.riff_header.riff != wavcsv::code_riff) return &endings.not_riff;
+  if (header.riff_header.type != wavcsv::code_wave) return &endings.not_wave;
+  if (header.format_chunk.id != wavcsv::code_fmt) return &endings.not_fmt;
+  if (header.format_chunk.bitswidth != 16) return &endings.not_16_bit;
+  return nullptr;
 }
 
 // Eight sample lines from `in`: the eight table entries are loaded before the first of their lines is stored,
@@ -184,8 +186,9 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
   shown = put_counters(counter, shown, n);
 }
 
-// One sample line per whole sample of the data, each after its counter on standard error.
-Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
+// One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
+// that stops on the way; none when every sample is written.
+const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
   constexpr std::uint32_t chunk = 4096;
   static_assert(8 * chunk <= BlockWriter::block_size && Counter::stride * chunk <= Console::block_size);
   Counter counter;
@@ -194,7 +197,7 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
     std::size_t available = wav.fill(2);
     if (available < 2) {
       console.progress_commit(counter.put(console.progress_room(Counter::stride)));
-      return available == 0 ? Outcome::early_end_low : Outcome::early_end_high;
+      return available == 0 ? &endings.early_end_low : &endings.early_end_high;
     }
     std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
     const std::uint8_t* in = wav.pos();
@@ -214,20 +217,21 @@ Outcome dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Co
     csv.commit(line);
     wav.advance_to(in);
     done += n;
-    if (csv.failed()) return Outcome::write_failed;
+    if (csv.failed()) return &program.endings.write_failed;
   }
-  return Outcome::done;
+  return nullptr;
 }
 
 // The odd tail: the last data byte as the low byte, the byte after the data (the pad byte) as the high byte.
-Outcome dump_tail(BlockReader& wav, BlockWriter& csv) {
+// The ending of a run that stops there; none when the tail is written.
+const Ending* dump_tail(BlockReader& wav, BlockWriter& csv) {
   std::size_t available = wav.fill(2);
-  if (available < 2) return available == 0 ? Outcome::early_end_tail_low : Outcome::early_end_tail_high;
+  if (available < 2) return available == 0 ? &endings.early_end_tail_low : &endings.early_end_tail_high;
   const std::uint8_t* in = wav.pos();
   char* line = csv.room(8);
   csv.commit(wavcsv::put_sample_line(line, wavcsv::load_le16(in)));
   wav.advance_to(in + 2);
-  return Outcome::done;
+  return nullptr;
 }
 
 // The digits of `count` in decimal.
@@ -249,28 +253,21 @@ void show_counter_head(std::uint32_t count, Console& console) {
   console.errf(counter_head, static_cast<int>(count));
 }
 
-Outcome convert(std::span<const char* const> args, Console& console, wavcsv::Session& session) {
-  if (auto start = wavcsv::start(args, front_end_settings, console, session); start != wavcsv::Start::ready)
-    return wavcsv::outcome_of<Outcome>(start);
-  HeaderSet header = go_to_samples(read_header(session.input), session.input, console);
-  show_and_write_header(header, console, session.output);
-  if (Outcome checked = check_header(header); checked != Outcome::done) return checked;
-  std::uint32_t count = wavcsv::sample_count(header);
-  show_counter_head(count, console);
-  Outcome dumped = dump_samples(count, session.input, session.output, console);
-  console.end_progress();
-  if (dumped != Outcome::done) return dumped;
-  if (wavcsv::has_odd_tail(header)) return dump_tail(session.input, session.output);
-  return Outcome::done;
-}
-
 }  // namespace
 
-int run(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-  Console console(in, out, err);
-  wavcsv::Session session;
-  Outcome outcome = convert(args, console, session);
-  return wavcsv::end_run(ending(outcome), ending(Outcome::write_failed), console, session);
+const Ending& convert(Console& console, wavcsv::Session& session) {
+  HeaderSet header = go_to_samples(read_header(session.input), session.input, console);
+  show_and_write_header(header, console, session.output);
+  if (const Ending* refused = check_header(header)) return *refused;
+  std::uint32_t count = wavcsv::sample_count(header);
+  show_counter_head(count, console);
+  const Ending* stopped = dump_samples(count, session.input, session.output, console);
+  console.end_progress();
+  if (stopped != nullptr) return *stopped;
+  if (wavcsv::has_odd_tail(header)) {
+    if (const Ending* cut = dump_tail(session.input, session.output)) return *cut;
+  }
+  return program.endings.done;
 }
 
 }  // namespace vastik

@@ -1,15 +1,18 @@
-// dremlo's entry: the standard streams made safe, then the run over the arguments as the system gives them.
+// The entry of both programs: the standard streams made safe, then the shared run over the arguments as the
+// system gives them. The build compiles it into each program with the program's header (WAVCSV_PROGRAM_HEADER)
+// and table (WAVCSV_PROGRAM).
 #include <cstdio>
 
-#include "dremlo.h"
 #include "platform.h"
+#include "run.h"
+#include WAVCSV_PROGRAM_HEADER
 
 namespace {
 
 int start(std::span<const char* const> args) {
   wavcsv::platform::open_missing_standard_streams();
   wavcsv::platform::ignore_write_signals();
-  return dremlo::run(args, stdin, stdout, stderr);
+  return wavcsv::run(WAVCSV_PROGRAM, args, stdin, stdout, stderr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The one way every run of both programs ends: its texts, the pause, the closing of the streams in the order the
-// ending gives, and the exit code.
+// How a run ends (its exit code, texts, pause and close order), the endings both programs have, and the one way
+// every run of both programs comes to its end.
 #pragma once
 
 #include <array>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console.h"
-#include "front_end.h"
+#include "session.h"
 
 namespace wavcsv {
 
@@ -22,6 +22,20 @@ struct Ending {
   Name name = Name::none;
   Order order = Order::pause_then_close;
   Pause pause = Pause::always;
+};
+
+// The endings that the front end and the shared run give. Both programs have them; each program's table gives
+// them its own codes and texts.
+struct SharedEndings {
+  Ending done;                  // the conversion went through
+  Ending answered;              // --help or --version as the only argument, answered on standard output
+  Ending wrong_arguments;       // neither no file name nor two
+  Ending input_name_too_long;   // more than 255 bytes
+  Ending output_name_too_long;  // more than 255 bytes
+  Ending input_open_failed;
+  Ending output_open_failed;
+  Ending same_file;     // the output names the input file
+  Ending write_failed;  // the output could not be written, flushed or closed
 };
 
 // Writes the ending's texts, pauses and closes both streams in its order, and returns its code; an output that

@@ -1,4 +1,5 @@
-#include "run_end.h"
+// The end of every run: its texts, the pause, the closing of both files in the ending's order, and the exit code.
+#include "ending.h"
 
 namespace wavcsv {
 namespace {
@@ -9,7 +10,7 @@ void write_texts(const Ending& ending, Console& console, const Session& session)
                                                                : nullptr;
   for (std::string_view text : ending.texts) {
     if (name != nullptr && text.find("%s") != std::string_view::npos) {
-      console.named(Console::To::error, text, *name);
+      console.text_with_name(Console::To::error, text, *name);
       name = nullptr;
     } else {
       console.err(text);
