@@ -20,7 +20,7 @@ std::string read_file(const std::filesystem::path& path) {
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  bool written = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool written = f != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   if (f != nullptr && std::fclose(f) != 0) written = false;
   if (!written) throw std::runtime_error("cannot write " + path.string());
 }
