@@ -1,6 +1,6 @@
+// The checks behind the fuzz targets and their replay: a program's whole run against the reference reading.
 #include "harness.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "expected_texts.h"
 #include "reference_rules.h"
 #include "run.h"
+#include "scratch_files.h"
 #include "vastik.h"
 
 namespace wavcsv_fuzz {
@@ -27,51 +29,19 @@ constexpr std::size_t first_refill = std::size_t{1} << 20;
 
 // --- files and runs ------------------------------------------------------------------------------------------
 
-// One scratch folder per process, in WAVCSV_FUZZ_TMP when set, else on a memory file system where there is
-// one; removed at exit. A fuzzer may end without running destructors, so each run also removes its files.
-class Workspace {
- public:
-  Workspace() {
-    const char* base = std::getenv("WAVCSV_FUZZ_TMP");
-    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/wavcsv-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    dir_ = pattern;
-  }
-  ~Workspace() {
-    for (const char* name : {"/in", "/out"}) std::remove((dir_ + name).c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
-
-Workspace& workspace() {
-  static Workspace w;
-  return w;
+// Where the scratch folder goes: WAVCSV_FUZZ_TMP when set, else a memory file system where there is one.
+std::filesystem::path workspace_base() {
+  const char* base = std::getenv("WAVCSV_FUZZ_TMP");
+  if (base != nullptr && *base != '\0') return base;
+  if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
-    std::perror(path.c_str());
-    std::abort();
-  }
-}
-
-bool read_file(const std::string& path, std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.clear();
-  char block[1 << 16];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, n);
-  std::fclose(f);
-  return true;
+// One scratch folder per process, removed at exit. A fuzzer may end without running destructors, so each run
+// also removes its files.
+std::string workspace_path(const char* name) {
+  static const testing_support::ScratchFolder workspace(workspace_base(), "wavcsv-fuzz");
+  return (workspace / name).string();
 }
 
 struct Captured {
@@ -83,9 +53,9 @@ struct Captured {
 };
 
 Captured run_over(const wavcsv::Program& program, const char* name, const std::string& file) {
-  std::string in_path = workspace().path("in");
-  std::string out_path = workspace().path("out");
-  write_file(in_path, file);
+  std::string in_path = workspace_path("in");
+  std::string out_path = workspace_path("out");
+  testing_support::write_file(in_path, file);
   std::remove(out_path.c_str());
 
   char* out_data = nullptr;
@@ -110,7 +80,8 @@ Captured run_over(const wavcsv::Program& program, const char* name, const std::s
   c.err.assign(err_data, err_size);
   std::free(out_data);
   std::free(err_data);
-  c.has_file = read_file(out_path, c.file);
+  c.has_file = std::filesystem::exists(out_path);
+  c.file = testing_support::read_file(out_path);
   std::remove(in_path.c_str());
   std::remove(out_path.c_str());
   return c;
@@ -459,7 +430,7 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
 
 std::string check_vastik(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  VastikExpected e = vastik_reference(file, workspace().path("in"), workspace().path("out"));
+  VastikExpected e = vastik_reference(file, workspace_path("in"), workspace_path("out"));
   Captured run = run_over(vastik::program, "vastik", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
@@ -472,7 +443,7 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
 
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  DremloExpected e = dremlo_reference(file, workspace().path("in"), workspace().path("out"));
+  DremloExpected e = dremlo_reference(file, workspace_path("in"), workspace_path("out"));
   Captured run = run_over(dremlo::program, "dremlo", file);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;

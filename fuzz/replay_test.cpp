@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "scratch_files.h"
 
 namespace {
 
@@ -46,8 +45,7 @@ TEST_P(FuzzInputs, PassEveryCheck) {
     GTEST_SKIP() << "no input kept in " << dir;
   }
   for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = testing_support::read_file(file);
     std::span<const std::uint8_t> input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     std::string program = folder.program;
     std::string problem = program == "vastik"   ? wavcsv_fuzz::check_vastik(input)

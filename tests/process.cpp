@@ -1,3 +1,4 @@
+// Runs a built program in a child process, its standard streams wired as a case asks (see process.h).
 #include "process.h"
 
 #include <fcntl.h>
@@ -11,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support.h"
+#include "scratch_files.h"
 
 namespace testing_support {
 namespace {

@@ -1,13 +1,9 @@
+// The test suites' own helpers: Shift_JIS and other encodings by iconv, text streams in their Windows form.
 #include "support.h"
 
 #include <iconv.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -29,29 +25,6 @@ std::string recode(std::string_view text, const char* from, const char* to) {
 }
 
 std::string sjis(std::string_view utf8) { return recode(utf8, "UTF-8", "CP932"); }
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wavcsv-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::string text_form(std::string_view bytes) {
   const char* crlf = std::getenv("WAVCSV_TEXT_CRLF");

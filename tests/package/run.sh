@@ -11,9 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir=$(pwd)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+source tests/lib.sh
 
 # --- what the checks need -----------------------------------------------------------------------------------
 missing=()
@@ -23,11 +21,7 @@ command -v groff >/dev/null || missing+=(groff)
 command -v preconv >/dev/null || missing+=(groff)
 command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
 command -v gzip >/dev/null || missing+=(gzip)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-fi
+install_missing "${missing[@]}"
 
 # --- 1. the manual pages --------------------------------------------------------------------------------------
 # groff's default device checks the English pages as they stand; the utf8 device also has the Japanese glyphs,

@@ -7,18 +7,12 @@ set -euo pipefail
 
 cd "$(dirname "$0")/../.."
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+source tests/lib.sh
 
 missing=()
 command -v sox >/dev/null || missing+=(sox)
 command -v ffmpeg >/dev/null || missing+=(ffmpeg)
 command -v python3 >/dev/null || missing+=(python3)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_missing --no-install-recommends "${missing[@]}"
 
 exec python3 tests/real_files/run.py "${1:-build/dev/bin}"

@@ -7,9 +7,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/../.."
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+source tests/lib.sh
 
 # The bridge (python3-uno) belongs to the system's Python, which a python3 earlier on PATH may not be.
 python=python3
@@ -19,9 +17,7 @@ missing=()
 command -v soffice >/dev/null || missing+=(libreoffice-calc-nogui)
 "$python" -c 'import uno' 2>/dev/null || missing+=(python3-uno)
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  install_missing --no-install-recommends "${missing[@]}"
   python=/usr/bin/python3
 fi
 

@@ -20,9 +20,7 @@ case "${1-}" in
   *) echo "usage: $0 [--prepare]" >&2; exit 2 ;;
 esac
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+source tests/lib.sh
 
 # --- what the build and the run need ----------------------------------------------------------------------
 missing=()
@@ -33,11 +31,7 @@ if [ "$prepare_only" -eq 0 ]; then
   [ -e /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   command -v python3 >/dev/null || missing+=(python3)
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "== installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-fi
+install_missing "${missing[@]}"
 # Wine takes its code pages from the locale: ja_JP gives the programs code page 932, as on a Japanese Windows,
 # and en_US code page 1252, as on an English one (the cases of names beyond the code page use both).
 for wanted in ja_JP en_US; do
