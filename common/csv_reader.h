@@ -19,9 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "byte_io.h"
-#include "text_decoding.h"
+#include "byte_source.h"
 
 namespace wavcsv {
 
@@ -34,9 +35,15 @@ struct CommentText {
 
 enum class Scan { number, no_number, ended };
 
+// What the first bytes of a text file say of its encoding.
+enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
+
 class CsvReader {
  public:
-  explicit CsvReader(BlockReader& input) : in_(input) {}
+  explicit CsvReader(BlockReader& input);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
 
   // Before anything else is read: takes the byte order mark at the very start of the file, or looks at the
   // header lines of a file without one, and reads the rest in the encoding they show.
@@ -58,10 +65,13 @@ class CsvReader {
   bool read_sample_line(std::uint16_t& sample);
   bool skip_space();
   bool number_follows(std::size_t offset);
+  ByteOrderMark take_byte_order_mark();
   bool header_reads_as_utf8();
+  void decode_utf8();
 
   BlockReader& in_;
-  bool crlf_lines_ = false;  // the line end the fast path last met
+  std::unique_ptr<ByteSource> decoder_;  // between the input's own source and the reader, for a file not in Shift_JIS
+  bool crlf_lines_ = false;              // the line end the fast path last met
 };
 
 // One header line by the rules above; false when the input ended before its number.

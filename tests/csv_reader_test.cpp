@@ -323,9 +323,8 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::mt19937 random(16);
   std::string text = random_utf8(random, 40000);
   std::string expected = wavcsv_reference::shift_jis_of_utf8(text);
-  std::FILE* file = fmemopen(text.data(), text.size(), "r");
-  ASSERT_NE(file, nullptr);
-  wavcsv::Utf8Decoder decoder(file);
+  wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  wavcsv::Utf8Decoder decoder(memory);
   std::string got;
   std::vector<std::uint8_t> out(10000);
   for (std::size_t k = 0;; ++k) {
@@ -337,7 +336,6 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
     got.append(reinterpret_cast<const char*>(out.data()), read);
     if (read < n) break;
   }
-  std::fclose(file);
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
 }
