@@ -73,9 +73,10 @@ class TypedInput {
 
  private:
   void* console_ = nullptr;
-  char16_t units_[256] = {};
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+  // The units read from the console and not handed out yet; POSIX has no use for them.
+  [[maybe_unused]] char16_t units_[256] = {};
+  [[maybe_unused]] std::size_t next_ = 0;
+  [[maybe_unused]] std::size_t end_ = 0;
 };
 
 // --- Text on its way to a console ---------------------------------------------------------------------------
