@@ -7,8 +7,6 @@
 
 #include "code_points.h"
 #include "little_endian.h"
-#include "text_decoding.h"
-#include "utf8_decoder.h"
 
 namespace wavcsv {
 namespace {
@@ -53,6 +51,13 @@ CsvReader::CsvReader(BlockReader& input) : in_(input) {}
 
 CsvReader::~CsvReader() = default;
 
+void CsvReader::restart() { crlf_lines_ = false; }
+
+Utf8Decoder& CsvReader::utf8_decoder() {
+  if (!utf8_) utf8_ = std::make_unique<Utf8Decoder>();
+  return *utf8_;
+}
+
 // Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
 // text-mode stream changes. Without a mark the bytes read are the first ones the reader hands out.
 ByteOrderMark CsvReader::take_byte_order_mark() {
@@ -66,13 +71,15 @@ ByteOrderMark CsvReader::take_byte_order_mark() {
     got += source.read(first + 2, 1);
     if (got == 3 && first[2] == 0xBF) mark = ByteOrderMark::utf8;
   }
+  auto nothing_held = [](std::uint8_t*, std::size_t, bool) { return std::size_t{0}; };
   if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
     source.read_rest_as_bytes(2);
-    decoder_ = std::make_unique<Utf16Decoder>(source, mark == ByteOrderMark::utf16be);
-  }
-  if (mark == ByteOrderMark::utf8) decoder_ = std::make_unique<Utf8Decoder>(source);
-  if (decoder_) {
-    in_.read_from(*decoder_, [](std::uint8_t*, std::size_t, bool) { return std::size_t{0}; });
+    if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
+    utf16_->start(source, mark == ByteOrderMark::utf16be);
+    in_.read_from(*utf16_, nothing_held);
+  } else if (mark == ByteOrderMark::utf8) {
+    utf8_decoder().start(source);
+    in_.read_from(*utf8_, nothing_held);
   } else {
     in_.hold_first(first, got);
   }
@@ -81,9 +88,8 @@ ByteOrderMark CsvReader::take_byte_order_mark() {
 
 // From here on the input is decoded from UTF-8, the bytes the reader holds included.
 void CsvReader::decode_utf8() {
-  auto utf8 = std::make_unique<Utf8Decoder>(in_.source());
-  Utf8Decoder& decoder = *utf8;
-  decoder_ = std::move(utf8);
+  Utf8Decoder& decoder = utf8_decoder();
+  decoder.start(in_.source());
   in_.read_from(decoder, [&decoder](std::uint8_t* held, std::size_t n, bool ended) {
     return decoder.decode_read_bytes(held, n, ended);
   });

@@ -21,12 +21,17 @@ constexpr bool needs_code_page(std::uint32_t u) { return u >= 0x80 && u != no_br
 
 }  // namespace
 
-Utf16Decoder::Utf16Decoder(ByteSource& below, bool big_endian)
-    : below_(below),
-      big_endian_(big_endian),
-      raw_(raw_size),
-      text_(new std::uint8_t[raw_size + 1]),
-      run_(new std::uint16_t[raw_size / 2]) {}
+Utf16Decoder::Utf16Decoder()
+    : raw_(raw_size), text_(new std::uint8_t[raw_size + 1]), run_(new std::uint16_t[raw_size / 2]) {}
+
+void Utf16Decoder::start(ByteSource& below, bool big_endian) {
+  below_ = &below;
+  big_endian_ = big_endian;
+  ended_ = false;
+  kept_ = 0;
+  next_ = nullptr;
+  text_end_ = nullptr;
+}
 
 std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   std::size_t copied = 0;
@@ -57,7 +62,7 @@ bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
   if (ended_) return false;
   std::size_t wanted = raw_size - kept_;
   std::uint8_t* raw = raw_.get();
-  std::size_t got = below_.read(raw + kept_, wanted);
+  std::size_t got = below_->read(raw + kept_, wanted);
   std::size_t have = kept_ + got;
   ended_ = got < wanted;
   std::size_t units = have / 2;

@@ -15,7 +15,10 @@ namespace wavcsv {
 // a pair, a pair and an odd last byte each become one `?`.
 class Utf16Decoder final : public ByteSource {
  public:
-  Utf16Decoder(ByteSource& below, bool big_endian);
+  Utf16Decoder();
+  Utf16Decoder(ByteSource& below, bool big_endian) : Utf16Decoder() { start(below, big_endian); }
+  // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
+  void start(ByteSource& below, bool big_endian);
 
   std::size_t read(std::uint8_t* out, std::size_t n) override;
 
@@ -25,8 +28,8 @@ class Utf16Decoder final : public ByteSource {
   bool decode_more(std::uint8_t* text, std::size_t& length);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 
-  ByteSource& below_;
-  bool big_endian_;
+  ByteSource* below_ = nullptr;
+  bool big_endian_ = false;
   bool ended_ = false;
   std::size_t kept_ = 0;  // raw bytes carried over to the next read: an odd byte, or a first surrogate
   PageBuffer raw_;

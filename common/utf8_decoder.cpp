@@ -68,7 +68,15 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
 
 }  // namespace
 
-Utf8Decoder::Utf8Decoder(ByteSource& below) : below_(below), raw_(raw_size) {}
+Utf8Decoder::Utf8Decoder() : raw_(raw_size) {}
+
+void Utf8Decoder::start(ByteSource& below) {
+  below_ = &below;
+  ended_ = false;
+  kept_length_ = 0;
+  next_ = nullptr;
+  text_end_ = nullptr;
+}
 
 // Decodes in place all but a sequence cut at the end of the bytes, unless the stream has ended; that sequence is
 // kept for the next read.
@@ -88,7 +96,7 @@ std::size_t Utf8Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bo
 std::size_t Utf8Decoder::read_and_decode(std::uint8_t* out, std::size_t room) {
   std::size_t kept = kept_length_;
   std::memcpy(out, kept_, kept);
-  std::size_t got = below_.read(out + kept, room - kept);
+  std::size_t got = below_->read(out + kept, room - kept);
   ended_ = got < room - kept;
   return decode_keeping_cut(out, kept + got);
 }

@@ -14,7 +14,10 @@ namespace wavcsv {
 // The UTF-8 text of the source below it as Shift_JIS.
 class Utf8Decoder final : public ByteSource {
  public:
-  explicit Utf8Decoder(ByteSource& below);
+  Utf8Decoder();
+  explicit Utf8Decoder(ByteSource& below) : Utf8Decoder() { start(below); }
+  // Reads `below` from here on, its buffer kept: a decoder serves one input after another.
+  void start(ByteSource& below);
 
   // Decodes in place the `n` bytes at `text` that were read from the stream before the decoder took it over, and
   // returns their decoded length. A sequence cut at their end waits for the bytes of the next read, unless the
@@ -30,7 +33,7 @@ class Utf8Decoder final : public ByteSource {
   std::size_t read_and_decode(std::uint8_t* out, std::size_t room);
   std::size_t decode_keeping_cut(std::uint8_t* bytes, std::size_t n);
 
-  ByteSource& below_;
+  ByteSource* below_ = nullptr;
   bool ended_ = false;
   std::uint8_t kept_[longest_sequence - 1] = {};  // the start of a sequence cut at the end of the last read
   std::size_t kept_length_ = 0;
