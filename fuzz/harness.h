@@ -1,5 +1,5 @@
-// The checks behind the fuzz targets and their regression replay. The first two run one program's whole run
-// over a file made from the input bytes and compares all it wrote with a plain reference reading of the same bytes and
+// The checks behind the fuzz targets and their regression replay. The first two run one program's whole run over
+// a file made from the input bytes and compare all it wrote with a plain reference reading of the same bytes and
 // the expected texts of the tests.
 //
 // A fuzz input stands for a file this way. Its first byte is the layout byte:
