@@ -57,10 +57,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$regressions"
   cp -n "$root/fuzz/corpus/$t/"* "$corpus/" 2>/dev/null || true
   flags=(-timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$regressions/")
-  # The in-memory targets keep their inputs short (13 header lines of long comments still fit in 1 KiB): the
-  # rate falls with the length. A whole-program input may stand for a file of several MiB (see fuzz/harness.h).
+  # The in-memory targets keep their inputs short, for the rate falls with the length: 512 bytes still hold 13
+  # header lines, or a comment past its 255 bytes (a whole-program input stands for files up to 3 MiB, see
+  # fuzz/harness.h).
   case $t in
-    scanner | header) flags+=(-runs="$runs_in_memory" -max_len=1024) ;;
+    scanner | header) flags+=(-runs="$runs_in_memory" -max_len=512) ;;
     *) flags+=(-max_total_time="$seconds" -max_len=8192) ;;
   esac
   [ "$fork" -gt 1 ] && flags+=(-fork="$fork" -ignore_crashes=0)
