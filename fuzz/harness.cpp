@@ -528,20 +528,21 @@ std::string check_header_lines(std::span<const std::uint8_t> input) {
   csv.choose_encoding();
   std::string file(input.begin(), input.end());
   wavcsv_reference::RuleReader reader(file);
+  wavcsv::CommentText comment;
+  std::string expected_comment;
   for (int line = 0; line < 13; ++line) {
     std::uint32_t value = 0;
-    wavcsv::CommentText comment;
     std::uint32_t expected_value = 0;
-    std::string expected_comment;
     bool read = wavcsv::read_header_line(csv, value, comment);
     bool expected_read = reader.header_line(expected_value, expected_comment);
-    std::string at = "header line " + std::to_string(line + 1) + ": ";
-    if (read != expected_read) return at + (read ? "read; the rules found the end" : "the end; the rules read one");
+    // Texts are made only for a difference: most inputs pass, and the rate counts.
+    auto at = [line] { return "header line " + std::to_string(line + 1) + ": "; };
+    if (read != expected_read) return at() + (read ? "read; the rules found the end" : "the end; the rules read one");
     if (!read) return "";
     if (value != expected_value)
-      return at + "value " + std::to_string(value) + ", the rules " + std::to_string(expected_value);
-    if (std::string p = difference("comment", expected_comment, std::string(comment.text, comment.length)); !p.empty())
-      return at + p;
+      return at() + "value " + std::to_string(value) + ", the rules " + std::to_string(expected_value);
+    std::string_view got(comment.text, comment.length);
+    if (got != expected_comment) return at() + difference("comment", expected_comment, std::string(got));
   }
   // The samples after the header lines, as many as the input has line ends and two more.
   auto count = static_cast<std::uint32_t>(std::count(file.begin(), file.end(), '\n') + 2);
