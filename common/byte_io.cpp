@@ -1,10 +1,7 @@
+// Reading blocks from a byte source, writing blocks to a C stream.
 #include "byte_io.h"
 
 #include <cstring>
-
-#include "encoding_platform.h"
-#include "text_decoding.h"
-#include "utf8_decoder.h"
 
 namespace wavcsv {
 
@@ -12,43 +9,40 @@ BlockReader::BlockReader() : buffer_(block_size), pos_(buffer_.get()), end_(buff
 
 BlockReader::~BlockReader() { close(); }
 
+void BlockReader::start(ByteSource* source) {
+  source_ = source;
+  pos_ = buffer_.get();
+  end_ = buffer_.get();
+  exhausted_ = false;
+}
+
+void BlockReader::attach(std::FILE* file) {
+  file_ = FileSource(file);
+  start(&file_);
+}
+
+void BlockReader::attach(ByteSource& source) {
+  file_ = FileSource();
+  start(&source);
+}
+
 void BlockReader::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (file_.file() != nullptr) std::fclose(file_.file());
+  file_ = FileSource();
+  source_ = nullptr;
   exhausted_ = true;
 }
 
-ByteOrderMark BlockReader::take_byte_order_mark() {
-  std::uint8_t* base = buffer_.get();
-  if (file_ == nullptr || pos_ != base || end_ != base) return ByteOrderMark::none;
-  // Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
-  // text-mode stream changes.
-  std::size_t got = std::fread(base, 1, 2, file_);
-  ByteOrderMark mark = ByteOrderMark::none;
-  if (got == 2 && base[0] == 0xFF && base[1] == 0xFE) mark = ByteOrderMark::utf16le;
-  if (got == 2 && base[0] == 0xFE && base[1] == 0xFF) mark = ByteOrderMark::utf16be;
-  if (got == 2 && base[0] == 0xEF && base[1] == 0xBB) {
-    got += std::fread(base + 2, 1, 1, file_);
-    if (got == 3 && base[2] == 0xBF) mark = ByteOrderMark::utf8;
-  }
-  if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
-    platform::read_rest_as_bytes(file_, 2);
-    decoder_ = std::make_unique<Utf16Decoder>(file_, mark == ByteOrderMark::utf16be);
-  }
-  if (mark == ByteOrderMark::utf8) utf8_decoder_ = std::make_unique<Utf8Decoder>(file_);
-  end_ = base + (mark == ByteOrderMark::none ? got : 0);
-  return mark;
-}
-
-std::size_t BlockReader::read_more(std::uint8_t* out, std::size_t n) {
-  if (utf8_decoder_) return utf8_decoder_->read(out, n);
-  return decoder_ ? decoder_->read(out, n) : std::fread(out, 1, n, file_);
+void BlockReader::hold_first(const std::uint8_t* bytes, std::size_t n) {
+  std::memcpy(buffer_.get(), bytes, n);
+  pos_ = buffer_.get();
+  end_ = pos_ + n;
 }
 
 std::size_t BlockReader::fill(std::size_t wanted) {
   std::size_t have = available();
   if (wanted > block_size) wanted = block_size;
-  if (have >= wanted || exhausted_ || file_ == nullptr) return have;
+  if (have >= wanted || exhausted_ || source_ == nullptr) return have;
   std::uint8_t* base = buffer_.get();
   if (pos_ != base) {
     std::memmove(base, pos_, have);
@@ -56,19 +50,12 @@ std::size_t BlockReader::fill(std::size_t wanted) {
     end_ = base + have;
   }
   while (have < wanted && !exhausted_) {
-    std::size_t got = read_more(base + have, block_size - have);
+    std::size_t got = source_->read(base + have, block_size - have);
     have += got;
     if (got == 0) exhausted_ = true;
   }
   end_ = base + have;
   return have;
-}
-
-void BlockReader::decode_utf8() {
-  if (file_ == nullptr || decoder_ || utf8_decoder_) return;
-  utf8_decoder_ = std::make_unique<Utf8Decoder>(file_);
-  std::uint8_t* text = buffer_.get() + (pos_ - buffer_.get());
-  end_ = pos_ + utf8_decoder_->decode_read_bytes(text, available(), exhausted_);
 }
 
 BlockWriter::BlockWriter()

@@ -1,4 +1,4 @@
-// Block-buffered input and output over C streams.
+// Block-buffered input from a byte source and output to a C stream.
 //
 // The sample loops work directly on the buffers: a reader exposes the bytes it holds, a writer hands out room
 // for a whole block of lines at once, so the loops carry no per-byte I/O branch. Write errors are sticky and
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "byte_source.h"
 
 namespace wavcsv {
 
@@ -46,12 +48,7 @@ class PageBuffer {
   std::uint8_t* data_;
 };
 
-class Utf16Decoder;
-class Utf8Decoder;
-
-// What the first bytes of a text file say of its encoding.
-enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
-
+// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller.
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
@@ -61,15 +58,26 @@ class BlockReader {
   BlockReader& operator=(const BlockReader&) = delete;
   ~BlockReader();
 
-  void attach(std::FILE* file) { file_ = file; }
+  // Reads the stream, which the reader closes; or any other source, which must outlive the reading. Either
+  // starts the reading anew.
+  void attach(std::FILE* file);
+  void attach(ByteSource& source);
   void close();
 
-  // Before anything else is read: takes a byte order mark off the start of the input. After a UTF-16 or a UTF-8
-  // mark the reader hands out the rest of the input decoded to Shift_JIS; without one the bytes as they are.
-  ByteOrderMark take_byte_order_mark();
-  // Without a mark: from here on hands out the input decoded from UTF-8 to Shift_JIS, the bytes it holds
-  // included.
-  void decode_utf8();
+  // The source the reader reads now.
+  ByteSource& source() const { return *source_; }
+  // Before anything else is read: the `n` bytes at `bytes` (at most a block), taken from the source by the
+  // caller, are the first ones to hand out.
+  void hold_first(const std::uint8_t* bytes, std::size_t n);
+  // From here on reads `source`, which has taken over the reader's own source. `recode` turns the bytes held
+  // and not handed out yet in place into what the new source would have made of them: it gets their start,
+  // their number and whether the old source has ended, and returns their new number (no more than before).
+  template <typename Recode>
+  void read_from(ByteSource& source, Recode&& recode) {
+    source_ = &source;
+    std::uint8_t* held = buffer_.get() + (pos_ - buffer_.get());
+    end_ = pos_ + recode(held, available(), exhausted_);
+  }
 
   const std::uint8_t* pos() const { return pos_; }
   const std::uint8_t* end() const { return end_; }
@@ -90,11 +98,10 @@ class BlockReader {
   }
 
  private:
-  std::size_t read_more(std::uint8_t* out, std::size_t n);
+  void start(ByteSource* source);
 
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<Utf16Decoder> decoder_;      // only for a UTF-16 input
-  std::unique_ptr<Utf8Decoder> utf8_decoder_;  // only for a UTF-8 input
+  FileSource file_;  // the stream it closes, if any
+  ByteSource* source_ = nullptr;
   PageBuffer buffer_;
   const std::uint8_t* pos_;
   const std::uint8_t* end_;

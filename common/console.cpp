@@ -14,7 +14,7 @@ Console::Stream::Stream(std::FILE* stream)
     : file(stream), sink(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
 
 Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
-    : in_(in), standard_output_(out), standard_error_(err), progress_shown_(platform::steady_milliseconds()) {}
+    : in_(in), standard_output_(out), standard_error_(err), progress_(platform::steady_milliseconds()) {}
 
 Console::~Console() { flush(); }
 
@@ -23,7 +23,7 @@ void Console::drain(Stream& stream) {
   if (n > 0) stream.sink.write(stream.buffer.get(), n);
   std::fflush(stream.file);
   stream.next = stream.buffer.get();
-  stream.progress = nullptr;
+  if (&stream == &standard_error_) progress_.forget();
 }
 
 void Console::switch_to(Stream& stream) {
@@ -35,9 +35,9 @@ void Console::switch_to(Stream& stream) {
 
 void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   switch_to(stream);
-  stream.progress = nullptr;  // the progress text before this one stays
+  if (&stream == &standard_error_) progress_.forget();  // the progress text before this one stays
   if (!stream.sink.converts()) {
-    copy_into_block(stream.next, stream.limit, text.data(), text.size(), [&stream] { drain(stream); });
+    copy_into_block(stream.next, stream.limit, text.data(), text.size(), [this, &stream] { drain(stream); });
     return;
   }
   // Each piece and its terminal form fit in a block. The programs' texts are far shorter than a piece, so no
@@ -68,7 +68,7 @@ void Console::text_with_name(To to, std::string_view text, const FileName& name)
 char* Console::progress_room(std::size_t n) {
   Stream& s = standard_error_;
   switch_to(s);
-  char* at = s.progress != nullptr ? s.progress : s.next;
+  char* at = progress_.start(s.next);
   if (static_cast<std::size_t>(s.limit - at) < n) {
     drain(s);
     at = s.next;
@@ -82,30 +82,17 @@ void Console::progress_commit(char* end) {
     s.next = end;
     return;
   }
-  char* begin = s.progress != nullptr ? s.progress : s.next;
+  char* begin = progress_.start(s.next);
   if (end == begin) return;
-  char* last = end - 1;
-  while (last > begin && last[-1] != '\r') --last;
-  char text[48];
-  constexpr std::size_t longest = 32;
-  std::size_t size = static_cast<std::size_t>(end - last) < longest ? static_cast<std::size_t>(end - last) : longest;
-  // The blanks that widen the text (its CR aside) to the columns asked for.
-  std::size_t blanks = progress_columns_ > size - 1 ? progress_columns_ - (size - 1) : 0;
-  if (blanks > sizeof text - size) blanks = sizeof text - size;
-  std::memset(text, ' ', blanks);
-  std::memcpy(text + blanks, end - size, size);
-  size += blanks;
+  char text[ProgressCoalescing::text_room];
+  std::size_t size = progress_.last_text(begin, end, text);
   s.next = begin;
   if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
   char* at = s.next;  // write() finds room here and drains nothing
   write(s, {text, size}, TextKind::program);
-  s.progress = at;
+  progress_.stands_at(at);
   // The clock is read once for a whole block of texts.
-  std::uint64_t now = platform::steady_milliseconds();
-  if (now - progress_shown_ >= progress_interval) {
-    drain(s);
-    progress_shown_ = now;
-  }
+  if (progress_.due(platform::steady_milliseconds())) drain(s);
 }
 
 void Console::end_progress() {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform.h"
+#include "progress_coalescing.h"
 
 #if defined(__GNUC__)
 #define WAVCSV_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
@@ -32,9 +33,6 @@ namespace wavcsv {
 class Console {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
-  // How often a terminal is shown the latest progress text, in milliseconds.
-  static constexpr std::uint64_t progress_interval = 100;
-
   enum class To : std::uint8_t { output, error };
 
   Console(std::FILE* in, std::FILE* out, std::FILE* err);
@@ -59,7 +57,7 @@ class Console {
   void progress_commit(char* end);
   // On a terminal the progress texts to come are shown right-aligned in `columns` columns at least: a shorter
   // one gets blanks before it. Pipes and files keep their bytes.
-  void align_progress(std::size_t columns) { progress_columns_ = columns; }
+  void align_progress(std::size_t columns) { progress_.align(columns); }
   // On a terminal, a line end after the last progress text: the final count stays on the screen and the next
   // text starts on a line of its own. Pipes and files get nothing.
   void end_progress();
@@ -78,22 +76,20 @@ class Console {
     std::unique_ptr<char[]> buffer;
     char* next;
     char* limit;
-    // On a terminal: where the last progress text stands while nothing has been written after it, so that the
-    // next one replaces it instead of following it.
-    char* progress = nullptr;
   };
   Stream& stream(To to) { return to == To::output ? standard_output_ : standard_error_; }
   void write(Stream& stream, std::string_view text, platform::TextKind kind);
   void writef(Stream& stream, const char* format, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
-  static void drain(Stream& stream);
+  void drain(Stream& stream);
 
   std::FILE* in_;
   Stream standard_output_;
   Stream standard_error_;
   Stream* current_ = nullptr;
-  std::uint64_t progress_shown_;
-  std::size_t progress_columns_ = 0;
+  // On a terminal: where the last progress text on standard error stands while nothing has been written after
+  // it, so that the next one replaces it instead of following it.
+  ProgressCoalescing progress_;
 };
 
 }  // namespace wavcsv

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "code_points.h"
 #include "little_endian.h"
 
 namespace wavcsv {
@@ -38,13 +39,61 @@ bool header_is_utf8(const std::uint8_t* p, std::size_t n, bool whole_input) {
     std::size_t length = utf8_sequence(p + i, n - i, c);
     if (length == 0) return false;
     beyond_ascii = true;
-    if (c != 0xFEFF) line_holds_text = true;
+    if (!is_dropped(c)) line_holds_text = true;
     i += length;
   }
   return whole_input && beyond_ascii;
 }
 
 }  // namespace
+
+CsvReader::CsvReader(BlockReader& input) : in_(input) {}
+
+CsvReader::~CsvReader() = default;
+
+void CsvReader::restart() { crlf_lines_ = false; }
+
+Utf8Decoder& CsvReader::utf8_decoder() {
+  if (!utf8_) utf8_ = std::make_unique<Utf8Decoder>();
+  return *utf8_;
+}
+
+// Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
+// text-mode stream changes. Without a mark the bytes read are the first ones the reader hands out.
+ByteOrderMark CsvReader::take_byte_order_mark() {
+  ByteSource& source = in_.source();
+  std::uint8_t first[3];
+  std::size_t got = source.read(first, 2);
+  ByteOrderMark mark = ByteOrderMark::none;
+  if (got == 2 && first[0] == 0xFF && first[1] == 0xFE) mark = ByteOrderMark::utf16le;
+  if (got == 2 && first[0] == 0xFE && first[1] == 0xFF) mark = ByteOrderMark::utf16be;
+  if (got == 2 && first[0] == 0xEF && first[1] == 0xBB) {
+    got += source.read(first + 2, 1);
+    if (got == 3 && first[2] == 0xBF) mark = ByteOrderMark::utf8;
+  }
+  auto nothing_held = [](std::uint8_t*, std::size_t, bool) { return std::size_t{0}; };
+  if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
+    source.read_rest_as_bytes(2);
+    if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
+    utf16_->start(source, mark == ByteOrderMark::utf16be);
+    in_.read_from(*utf16_, nothing_held);
+  } else if (mark == ByteOrderMark::utf8) {
+    utf8_decoder().start(source);
+    in_.read_from(*utf8_, nothing_held);
+  } else {
+    in_.hold_first(first, got);
+  }
+  return mark;
+}
+
+// From here on the input is decoded from UTF-8, the bytes the reader holds included.
+void CsvReader::decode_utf8() {
+  Utf8Decoder& decoder = utf8_decoder();
+  decoder.start(in_.source());
+  in_.read_from(decoder, [&decoder](std::uint8_t* held, std::size_t n, bool ended) {
+    return decoder.decode_read_bytes(held, n, ended);
+  });
+}
 
 // The first block is read without moving on, so a pipe is read once, from its start.
 bool CsvReader::header_reads_as_utf8() {
@@ -53,7 +102,7 @@ bool CsvReader::header_reads_as_utf8() {
 }
 
 void CsvReader::choose_encoding() {
-  if (in_.take_byte_order_mark() == ByteOrderMark::none && header_reads_as_utf8()) in_.decode_utf8();
+  if (take_byte_order_mark() == ByteOrderMark::none && header_reads_as_utf8()) decode_utf8();
 }
 
 bool CsvReader::skip_space() {

@@ -19,9 +19,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "byte_io.h"
+#include "byte_source.h"
 #include "text_decoding.h"
+#include "utf8_decoder.h"
 
 namespace wavcsv {
 
@@ -34,13 +37,22 @@ struct CommentText {
 
 enum class Scan { number, no_number, ended };
 
+// What the first bytes of a text file say of its encoding.
+enum class ByteOrderMark : std::uint8_t { none, utf8, utf16le, utf16be };
+
 class CsvReader {
  public:
-  explicit CsvReader(BlockReader& input) : in_(input) {}
+  explicit CsvReader(BlockReader& input);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
 
   // Before anything else is read: takes the byte order mark at the very start of the file, or looks at the
   // header lines of a file without one, and reads the rest in the encoding they show.
   void choose_encoding();
+  // Reads the input anew from its start, once the block reader has been attached to it again; the decoders it
+  // made for an earlier input are kept for the next.
+  void restart();
   // White space first, then an optional sign and digits. `ended` when the input ends before a byte that is
   // not white space; `no_number` (value 0) when that byte starts no number.
   Scan read_number(std::uint32_t& value);
@@ -58,9 +70,15 @@ class CsvReader {
   bool read_sample_line(std::uint16_t& sample);
   bool skip_space();
   bool number_follows(std::size_t offset);
+  ByteOrderMark take_byte_order_mark();
   bool header_reads_as_utf8();
+  void decode_utf8();
+  Utf8Decoder& utf8_decoder();
 
   BlockReader& in_;
+  // Between the input's own source and the reader, for a file not in Shift_JIS; made when first needed.
+  std::unique_ptr<Utf16Decoder> utf16_;
+  std::unique_ptr<Utf8Decoder> utf8_;
   bool crlf_lines_ = false;  // the line end the fast path last met
 };
 

@@ -17,6 +17,9 @@ inline std::uint16_t load_le16(const std::uint8_t* p) {
   }
 }
 
+// The one big-endian load: a UTF-16 unit of a file that puts the high byte first.
+inline std::uint16_t load_be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
 inline std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t w = 0;
   if constexpr (std::endian::native == std::endian::little) {

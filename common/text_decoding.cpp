@@ -1,52 +1,37 @@
+// Decoding a UTF-16 stream to Shift_JIS.
 #include "text_decoding.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "code_points.h"
 #include "encoding_platform.h"
 #include "little_endian.h"
 
 namespace wavcsv {
 namespace {
 
-constexpr std::uint32_t no_break_space = 0xFEFF;
+// The UTF-16 unit at `p`, high byte first or low byte first.
+inline std::uint32_t utf16_unit(const std::uint8_t* p, bool big_endian) {
+  return big_endian ? load_be16(p) : load_le16(p);
+}
 
-constexpr bool is_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-constexpr bool is_first_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-constexpr bool is_second_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // A unit that the code page encodes: not ASCII (copied as it is), not U+FEFF (dropped), not a surrogate (a '?').
 constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
 
 }  // namespace
 
-std::size_t utf8_sequence(const std::uint8_t* bytes, std::size_t n, std::uint32_t& code_point) {
-  std::uint32_t lead = bytes[0];
-  std::size_t length = 0;
-  std::uint32_t least = 0;  // the smallest code point of that length: a smaller one is not well-formed
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, least = 0x80, code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, least = 0x800, code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, least = 0x10000, code_point = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (n < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return 0;
-    code_point = code_point << 6 | (bytes[i] & 0x3F);
-  }
-  if (code_point < least || code_point > 0x10FFFF || is_surrogate(code_point)) return 0;
-  return length;
-}
+Utf16Decoder::Utf16Decoder()
+    : raw_(raw_size), text_(new std::uint8_t[raw_size + 1]), run_(new std::uint16_t[raw_size / 2]) {}
 
-Utf16Decoder::Utf16Decoder(std::FILE* file, bool big_endian)
-    : file_(file),
-      big_endian_(big_endian),
-      raw_(raw_size),
-      text_(new std::uint8_t[raw_size + 1]),
-      run_(new std::uint16_t[raw_size / 2]) {}
+void Utf16Decoder::start(ByteSource& below, bool big_endian) {
+  below_ = &below;
+  big_endian_ = big_endian;
+  ended_ = false;
+  kept_ = 0;
+  next_ = nullptr;
+  text_end_ = nullptr;
+}
 
 std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   std::size_t copied = 0;
@@ -77,15 +62,13 @@ bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
   if (ended_) return false;
   std::size_t wanted = raw_size - kept_;
   std::uint8_t* raw = raw_.get();
-  std::size_t got = std::fread(raw + kept_, 1, wanted, file_);
+  std::size_t got = below_->read(raw + kept_, wanted);
   std::size_t have = kept_ + got;
   ended_ = got < wanted;
   std::size_t units = have / 2;
   // A first surrogate waits for the unit after it, unless the stream has ended.
   if (!ended_ && units > 0) {
-    std::uint32_t last =
-        big_endian_ ? (raw[2 * units - 2] << 8 | raw[2 * units - 1]) : (raw[2 * units - 2] | raw[2 * units - 1] << 8);
-    if (is_first_surrogate(last)) --units;
+    if (is_first_surrogate(utf16_unit(raw + 2 * units - 2, big_endian_))) --units;
   }
   length = decode(raw, units, text);
   kept_ = have - 2 * units;
@@ -99,9 +82,7 @@ bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
 
 std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
   const bool big = big_endian_;
-  auto unit = [in, big](std::size_t i) -> std::uint32_t {
-    return big ? (in[2 * i] << 8 | in[2 * i + 1]) : (in[2 * i] | in[2 * i + 1] << 8);
-  };
+  auto unit = [in, big](std::size_t i) -> std::uint32_t { return utf16_unit(in + 2 * i, big); };
   std::uint8_t* o = out;
   std::size_t i = 0;
   while (i < units) {
@@ -128,7 +109,7 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
     if (u < 0x80) {
       *o++ = static_cast<std::uint8_t>(u);
       ++i;
-    } else if (u == no_break_space) {
+    } else if (is_dropped(u)) {
       ++i;
     } else if (is_surrogate(u)) {
       i += is_first_surrogate(u) && i + 1 < units && is_second_surrogate(unit(i + 1)) ? 2 : 1;

@@ -1,30 +1,26 @@
-// Text that is not Shift_JIS, turned into Shift_JIS for the exchange-file reader: a UTF-16 file as a whole (a
-// UTF-8 one in utf8_decoder.h), and the test of a UTF-8 sequence. ASCII stays as it is; any other character
-// becomes its code page 932 bytes, or one `?` when the code page lacks it. U+FEFF (the byte order mark, or a
-// zero-width no-break space inside the text) is dropped.
+// A UTF-16 stream read as Shift_JIS, for the exchange-file reader, by the rules of code_points.h (a UTF-8 one in
+// utf8_decoder.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "byte_io.h"
+#include "byte_source.h"
 
 namespace wavcsv {
 
-// The length of the well-formed UTF-8 sequence that starts `bytes` (of `n` available), or 0 when none does;
-// `code_point` gets its value.
-std::size_t utf8_sequence(const std::uint8_t* bytes, std::size_t n, std::uint32_t& code_point);
-
-// A UTF-16 stream read as Shift_JIS, the mark already taken. A surrogate that is not half of a pair, a pair
-// (no character beyond U+FFFF is in the code page) and an odd last byte each become one `?`.
-class Utf16Decoder {
+// The UTF-16 text of the source below it (the mark already taken) as Shift_JIS. A surrogate that is not half of
+// a pair, a pair and an odd last byte each become one `?`.
+class Utf16Decoder final : public ByteSource {
  public:
-  Utf16Decoder(std::FILE* file, bool big_endian);
+  Utf16Decoder();
+  Utf16Decoder(ByteSource& below, bool big_endian) : Utf16Decoder() { start(below, big_endian); }
+  // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
+  void start(ByteSource& below, bool big_endian);
 
-  // Like fread: up to `n` bytes at `out`, fewer only at the end of the stream.
-  std::size_t read(std::uint8_t* out, std::size_t n);
+  std::size_t read(std::uint8_t* out, std::size_t n) override;
 
  private:
   static constexpr std::size_t raw_size = std::size_t{1} << 18;
@@ -32,8 +28,8 @@ class Utf16Decoder {
   bool decode_more(std::uint8_t* text, std::size_t& length);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 
-  std::FILE* file_;
-  bool big_endian_;
+  ByteSource* below_ = nullptr;
+  bool big_endian_ = false;
   bool ended_ = false;
   std::size_t kept_ = 0;  // raw bytes carried over to the next read: an odd byte, or a first surrogate
   PageBuffer raw_;

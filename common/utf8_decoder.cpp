@@ -1,16 +1,15 @@
+// Decoding a UTF-8 stream to Shift_JIS.
 #include "utf8_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "code_points.h"
 #include "encoding_platform.h"
 #include "little_endian.h"
-#include "text_decoding.h"
 
 namespace wavcsv {
 namespace {
-
-constexpr std::uint32_t no_break_space = 0xFEFF;
 
 // The number of bytes before a sequence that is cut at the end of the `n` bytes at `in` (all `n` when none is).
 std::size_t before_cut_sequence(const std::uint8_t* in, std::size_t n) {
@@ -52,12 +51,12 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
     while (i < n && in[i] >= 0x80) {
       std::uint32_t c = 0;
       std::size_t length = utf8_sequence(in + i, n - i, c);
-      if (length == 0 || c > 0xFFFF) {
+      if (length == 0 || is_beyond_code_page(c)) {
         hand_on_run();
         *o++ = '?';
         i += length == 0 ? 1 : length;
       } else {
-        if (c != no_break_space) run[in_run++] = static_cast<std::uint16_t>(c);
+        if (!is_dropped(c)) run[in_run++] = static_cast<std::uint16_t>(c);
         if (in_run == run_size) hand_on_run();
         i += length;
       }
@@ -69,7 +68,15 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
 
 }  // namespace
 
-Utf8Decoder::Utf8Decoder(std::FILE* file) : file_(file), raw_(raw_size) {}
+Utf8Decoder::Utf8Decoder() : raw_(raw_size) {}
+
+void Utf8Decoder::start(ByteSource& below) {
+  below_ = &below;
+  ended_ = false;
+  kept_length_ = 0;
+  next_ = nullptr;
+  text_end_ = nullptr;
+}
 
 // Decodes in place all but a sequence cut at the end of the bytes, unless the stream has ended; that sequence is
 // kept for the next read.
@@ -89,7 +96,7 @@ std::size_t Utf8Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bo
 std::size_t Utf8Decoder::read_and_decode(std::uint8_t* out, std::size_t room) {
   std::size_t kept = kept_length_;
   std::memcpy(out, kept_, kept);
-  std::size_t got = std::fread(out + kept, 1, room - kept, file_);
+  std::size_t got = below_->read(out + kept, room - kept);
   ended_ = got < room - kept;
   return decode_keeping_cut(out, kept + got);
 }

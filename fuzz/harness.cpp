@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_source.h"
 #include "csv_reader.h"
 #include "dremlo.h"
 #include "expected_texts.h"
@@ -454,18 +455,21 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
   return difference("standard error", e.err, run.err);
 }
 
-std::string check_scanner(std::span<const std::uint8_t> input) {
-  std::string text(input.begin(), input.end());
-  auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+namespace {
+
+// One reader for every input: its block and its decoders are allocated once.
+wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source) {
+  static wavcsv::BlockReader block;
+  static wavcsv::CsvReader reader(block);
+  block.attach(source);
+  reader.restart();
+  return reader;
+}
+
+// The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
+std::string compare_samples(wavcsv::CsvReader& csv, wavcsv_reference::RuleReader& reader, std::uint32_t count) {
   std::vector<std::uint8_t> scanned(2 * std::size_t{count});
-  std::uint32_t got = 0;
-  {
-    wavcsv::BlockReader block;
-    block.attach(text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r"));
-    wavcsv::CsvReader csv(block);
-    got = csv.read_samples(scanned.data(), count);
-  }
-  wavcsv_reference::RuleReader reader(text, false);
+  std::uint32_t got = csv.read_samples(scanned.data(), count);
   std::uint32_t k = 0;
   for (std::uint16_t sample = 0; k < count && reader.sample_line(sample); ++k) {
     if (k >= got) return "the scanner stopped after " + std::to_string(got) + " samples; the rules read more";
@@ -475,6 +479,44 @@ std::string check_scanner(std::span<const std::uint8_t> input) {
   }
   if (got != k) return "the scanner read " + std::to_string(got) + " samples; the rules " + std::to_string(k);
   return "";
+}
+
+}  // namespace
+
+std::string check_scanner(std::span<const std::uint8_t> input) {
+  wavcsv::MemorySource source(input.data(), input.size());
+  wavcsv::CsvReader& csv = memory_reader(source);
+  std::string text(input.begin(), input.end());
+  wavcsv_reference::RuleReader reader(text, false);
+  auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+  return compare_samples(csv, reader, count);
+}
+
+std::string check_header_lines(std::span<const std::uint8_t> input) {
+  wavcsv::MemorySource source(input.data(), input.size());
+  wavcsv::CsvReader& csv = memory_reader(source);
+  csv.choose_encoding();
+  std::string file(input.begin(), input.end());
+  wavcsv_reference::RuleReader reader(file);
+  wavcsv::CommentText comment;
+  std::string expected_comment;
+  for (int line = 0; line < 13; ++line) {
+    std::uint32_t value = 0;
+    std::uint32_t expected_value = 0;
+    bool read = wavcsv::read_header_line(csv, value, comment);
+    bool expected_read = reader.header_line(expected_value, expected_comment);
+    // Texts are made only for a difference: most inputs pass, and the rate counts.
+    auto at = [line] { return "header line " + std::to_string(line + 1) + ": "; };
+    if (read != expected_read) return at() + (read ? "read; the rules found the end" : "the end; the rules read one");
+    if (!read) return "";
+    if (value != expected_value)
+      return at() + "value " + std::to_string(value) + ", the rules " + std::to_string(expected_value);
+    std::string_view got(comment.text, comment.length);
+    if (got != expected_comment) return at() + difference("comment", expected_comment, std::string(got));
+  }
+  // The samples after the header lines, as many as the input has line ends and two more.
+  auto count = static_cast<std::uint32_t>(std::count(file.begin(), file.end(), '\n') + 2);
+  return compare_samples(csv, reader, count);
 }
 
 }  // namespace wavcsv_fuzz

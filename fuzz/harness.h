@@ -1,6 +1,6 @@
-// The checks behind the fuzz targets and their regression replay: each runs one program's whole run over a file
-// made from the input bytes and compares all it wrote with a plain reference reading of the same bytes and the
-// expected texts of the tests.
+// The checks behind the fuzz targets and their regression replay. The first two run one program's whole run over
+// a file made from the input bytes and compare all it wrote with a plain reference reading of the same bytes and
+// the expected texts of the tests.
 //
 // A fuzz input stands for a file this way. Its first byte is the layout byte:
 //   - any byte but 0xFE and 0xFF: the rest of the input is the file as it is;
@@ -35,8 +35,15 @@ std::string check_vastik(std::span<const std::uint8_t> input);
 // tests/expected_texts.h.
 std::string check_dremlo(std::span<const std::uint8_t> input);
 
-// Reads the input as sample lines with the reader's sample scanner (in memory, as many lines as the input has
-// line ends, and two more) and checks the samples against the byte-by-byte reading of the sample-line rules.
+// The input bytes themselves are the text of the next two checks, read from memory by one block reader kept for
+// every input, so that each input costs no more than its own bytes.
+
+// Reads the input as sample lines with the reader's sample scanner (as many lines as the input has line ends,
+// and two more) and checks the samples against the byte-by-byte reading of the sample-line rules.
 std::string check_scanner(std::span<const std::uint8_t> input);
+
+// Reads the input as an exchange file: the encoding it shows, its 13 header lines (the value and the comment of
+// each) and the sample lines after them, each checked against the byte-by-byte reading of the rules.
+std::string check_header_lines(std::span<const std::uint8_t> input);
 
 }  // namespace wavcsv_fuzz

@@ -50,6 +50,7 @@ TEST_P(FuzzInputs, PassEveryCheck) {
     std::string program = folder.program;
     std::string problem = program == "vastik"   ? wavcsv_fuzz::check_vastik(input)
                           : program == "dremlo" ? wavcsv_fuzz::check_dremlo(input)
+                          : program == "header" ? wavcsv_fuzz::check_header_lines(input)
                                                 : wavcsv_fuzz::check_scanner(input);
     EXPECT_EQ(problem, "") << file;
   }
@@ -57,8 +58,9 @@ TEST_P(FuzzInputs, PassEveryCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, FuzzInputs,
                          ::testing::Values(Folder{"vastik", "regressions"}, Folder{"dremlo", "regressions"},
-                                           Folder{"scanner", "regressions"}, Folder{"vastik", "corpus"},
-                                           Folder{"dremlo", "corpus"}, Folder{"scanner", "corpus"}),
+                                           Folder{"scanner", "regressions"}, Folder{"header", "regressions"},
+                                           Folder{"vastik", "corpus"}, Folder{"dremlo", "corpus"},
+                                           Folder{"scanner", "corpus"}, Folder{"header", "corpus"}),
                          [](const auto& p) { return std::string(p.param.program) + "_" + p.param.kind; });
 
 }  // namespace

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz and runs each for a given time, all at once.
+# Builds the libFuzzer targets with clang in build/fuzz and runs them all at once.
 #
-#   bash fuzz/run.sh [SECONDS] [vastik|dremlo|scanner ...]     (default: 60 seconds, all three targets)
+#   bash fuzz/run.sh [SECONDS] [vastik|dremlo|scanner|header ...]     (default: 60 seconds, all four targets)
+#
+# The whole-program targets (vastik, dremlo: a run over files, about 80 inputs a second) run for SECONDS. The
+# exchange-file reader's in-memory targets (scanner: the sample scanner; header: the encoding, the header lines
+# and the samples; tens of thousands of inputs a second) run FUZZ_RUNS inputs each (default 1,000,000), however
+# long that takes. A long run, for instance before a release:
+#
+#   FUZZ_RUNS=10000000 bash fuzz/run.sh 3600
 #
 # FUZZ_FORK=N runs N libFuzzer worker processes per target (default 1). Each target grows its working corpus in
 # build/fuzz/corpus/<target>, seeded from fuzz/corpus/<target>. An input that breaks a check or crashes is kept
@@ -12,8 +19,9 @@ set -uo pipefail
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(vastik dremlo scanner)
+[ ${#targets[@]} -gt 0 ] || targets=(vastik dremlo scanner header)
 fork=${FUZZ_FORK:-1}
+runs_in_memory=${FUZZ_RUNS:-1000000}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
@@ -43,16 +51,24 @@ trap 'rm -rf "$scratch"' EXIT
 export WAVCSV_FUZZ_TMP=$scratch
 
 declare -A pids
-started=$(date +%s)
 for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   regressions=$root/fuzz/regressions/$t
   mkdir -p "$corpus" "$regressions"
   cp -n "$root/fuzz/corpus/$t/"* "$corpus/" 2>/dev/null || true
-  flags=(-max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
-         -artifact_prefix="$regressions/")
+  flags=(-timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$regressions/")
+  # The in-memory targets keep their inputs short, for the rate falls with the length: 512 bytes still hold 13
+  # header lines, or a comment past its 255 bytes (a whole-program input stands for files up to 3 MiB, see
+  # fuzz/harness.h).
+  case $t in
+    scanner | header) flags+=(-runs="$runs_in_memory" -max_len=512) ;;
+    *) flags+=(-max_total_time="$seconds" -max_len=8192) ;;
+  esac
   [ "$fork" -gt 1 ] && flags+=(-fork="$fork" -ignore_crashes=0)
-  echo "fuzz: $t for ${seconds}s (log: $build/logs/$t.log)"
+  case $t in
+    scanner | header) echo "fuzz: $t for $runs_in_memory inputs (log: $build/logs/$t.log)" ;;
+    *) echo "fuzz: $t for ${seconds}s (log: $build/logs/$t.log)" ;;
+  esac
   (cd "$build" && exec "$build/bin/${t}_fuzz" "${flags[@]}" "$corpus" "$root/fuzz/corpus/$t") \
     >"$build/logs/$t.log" 2>&1 &
   pids[$t]=$!
@@ -69,12 +85,13 @@ for t in "${targets[@]}"; do
     result=FAILED
   fi
   log=$build/logs/$t.log
-  elapsed=$(($(date +%s) - started))
   last_line=$(grep -a -E '^#[0-9]+' "$log" | tail -1)
-  runs=$(echo "$last_line" | grep -o '^#[0-9]*' | tr -d '#')
   reached=$(echo "$last_line" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [^ ]*')
-  echo "fuzz: $t $result: ${runs:-?} runs in ${elapsed}s ($(( ${runs:-0} / (elapsed > 0 ? elapsed : 1) )) exec/s)," \
-       "${reached:-no stats}"
+  # libFuzzer's final stats: the inputs run, their rate, and the time they took.
+  runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
+  rate=$(grep -a -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | awk '{print $2}' | tail -1)
+  elapsed=$(grep -a -o '^Done [0-9]* runs in [0-9]* second' "$log" | awk '{print $5}' | tail -1)
+  echo "fuzz: $t $result: ${runs:-?} runs in ${elapsed:-?}s (${rate:-?} exec/s), ${reached:-no stats}"
   if [ "$result" = FAILED ]; then
     grep -a -E 'ERROR|SUMMARY|vastik: |dremlo: |Test unit written|Base64' "$log" | head -20
     for crash in $(grep -ao "Test unit written to [^ ]*" "$log" | awk '{print $5}'); do

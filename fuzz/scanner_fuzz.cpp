@@ -1,4 +1,4 @@
-// libFuzzer target: the exchange-file reader's sample scanner alone, over the input bytes as sample lines.
+// libFuzzer target: the exchange-file reader's sample scanner alone, in memory, over the input bytes as sample lines.
 #include <cstdio>
 #include <cstdlib>
 

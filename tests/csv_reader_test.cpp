@@ -323,9 +323,8 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::mt19937 random(16);
   std::string text = random_utf8(random, 40000);
   std::string expected = wavcsv_reference::shift_jis_of_utf8(text);
-  std::FILE* file = fmemopen(text.data(), text.size(), "r");
-  ASSERT_NE(file, nullptr);
-  wavcsv::Utf8Decoder decoder(file);
+  wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  wavcsv::Utf8Decoder decoder(memory);
   std::string got;
   std::vector<std::uint8_t> out(10000);
   for (std::size_t k = 0;; ++k) {
@@ -337,7 +336,6 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
     got.append(reinterpret_cast<const char*>(out.data()), read);
     if (read < n) break;
   }
-  std::fclose(file);
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
 }
@@ -425,6 +423,42 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
       std::string got = in.rest();
       ASSERT_EQ(got.size(), expected.size()) << f.units.size() << (big_endian ? " BE" : " LE");
       ASSERT_TRUE(got == expected) << f.units.size() << (big_endian ? " BE" : " LE");
+    }
+  }
+}
+
+// One block reader and one exchange-file reader over memory, input after input, as the in-memory fuzz targets
+// read: each input gives what a reader of its own gives, whatever the inputs before it left in the decoders.
+TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
+  using namespace std::string_literals;
+  // clang-format off
+  const std::string inputs[] = {
+      "\xFF\xFE" "1\0\n\0" "=\xD8"s,    // UTF-16 ending in a first surrogate
+      "\xFF\xFE" "2\0\n\0" "3"s,         // an odd last byte
+      "\xFE\xFF" "\0" "4\0\n\x30\x42"s,  // high byte first
+      "\xEF\xBB\xBF" "5\n\xE3\x81",      // UTF-8 cut at the end
+      "\xEF\xBB\xBF" "6\n\xE3\x81\x82",
+      "7\n\xE3\x81\x82\n",               // UTF-8 without a mark
+      "8\n\xE3\x81",
+      "\xEF\xBB" "9\n",                   // the bytes as they are
+      "",
+      "\xFF\xFE" "1\0"s,
+  };
+  // clang-format on
+  BlockReader block;
+  CsvReader csv(block);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& bytes : inputs) {
+      wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      block.attach(memory);
+      csv.restart();
+      csv.choose_encoding();
+      std::string got;
+      while (block.fill(1) > 0) {
+        got.append(reinterpret_cast<const char*>(block.pos()), block.available());
+        block.advance_to(block.end());
+      }
+      EXPECT_EQ(got, Input(bytes, true).rest()) << bytes;
     }
   }
 }

@@ -134,56 +134,10 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
   return l;
 }
 
-// The word of the number ten on from `word`, whose last digit is 0: the tens digit goes up by one, unless it is
-// a 9 and carries.
-std::uint64_t next_decade(std::uint64_t word) {
-  char text[8];
-  std::memcpy(text, &word, 8);
-  if (text[5] >= '0' && text[5] <= '8') {
-    // Adding this raises the tens digit by one, whatever the byte order of the machine.
-    const char step[8] = {0, 0, 0, 0, 0, 1, 0, 0};
-    std::uint64_t tens;
-    std::memcpy(&tens, step, 8);
-    return word + tens;
-  }
-  return Counter::carried(word + 9 * Counter::last_digit_step());
-}
-
-// `n` counters while the counter's text is one word, which stays in a register. Below 10,000,000 the text
-// "%7d\r" is exactly eight bytes, so each counter is one 8-byte store and counting up is one add (a carry
-// only every tenth sample), with no branch on the number of digits: a whole ten from 0 to 9 is ten stores.
-char* put_counters(Counter& counter, char* s, std::uint32_t n) {
-  std::uint64_t word = counter.word();
-  unsigned digit = counter.last_digit();
-  const std::uint64_t step = Counter::last_digit_step();
-  std::uint32_t k = 0;
-  auto put_one = [&] {
-    std::memcpy(s, &word, 8);
-    s += 8;
-    if (++digit != 10) {
-      word += step;
-    } else {
-      word = Counter::carried(word);
-      digit = 0;
-    }
-  };
-  for (; k < n && digit != 0; ++k) put_one();
-  for (; k + 10 <= n; k += 10) {
-    // Ten copies of the word, each then with its last digit.
-    for (unsigned j = 0; j < 10; ++j) std::memcpy(s + 8 * j, &word, 8);
-    for (unsigned j = 1; j < 10; ++j) s[8 * j + 6] = static_cast<char>('0' + j);
-    s += 80;
-    word = next_decade(word);
-  }
-  for (; k < n; ++k) put_one();
-  counter.set_word(word);
-  return s;
-}
-
 // `n` counters and sample lines while the counter's text is one word.
 void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
   line = put_sample_lines(line, in, n);
-  shown = put_counters(counter, shown, n);
+  shown = counter.put_short(shown, n);
 }
 
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
