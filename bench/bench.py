@@ -220,7 +220,7 @@ def source_state():
         r = subprocess.run(["git", *argv], capture_output=True, text=True)
         return r.stdout.strip() if r.returncode == 0 else ""
     commit = git("rev-parse", "--short", "HEAD") or "unknown commit"
-    changed = git("status", "--porcelain", "--", "CMakeLists.txt", "common", "vastik", "dremlo")
+    changed = git("status", "--porcelain", "--", "CMakeLists.txt", "platform", "streams", "formats", "console", "run", "vastik", "dremlo")
     return commit + (" with uncommitted changes to the programs" if changed else "")
 
 

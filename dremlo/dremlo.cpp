@@ -1,8 +1,9 @@
+// dremlo's conversion: the 13 header lines shown and written as the WAV header, then two bytes per sample line.
 #include "dremlo.h"
 
 #include <algorithm>
 
-#include "csv_reader.h"
+#include "formats/csv_reader.h"
 #include "texts.h"
 
 namespace dremlo {

@@ -1,7 +1,7 @@
 // dremlo: a CSV exchange file to a 16-bit PCM WAV file.
 #pragma once
 
-#include "program.h"
+#include "run/program.h"
 
 namespace dremlo {
 

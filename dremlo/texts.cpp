@@ -4,8 +4,8 @@
 // where every other line has a full-width "｜", and the texts that end without a line end. Do not fix them.
 #include "texts.h"
 
-#include "front_end_texts.h"
-#include "shift_jis_check.h"
+#include "console/shift_jis_check.h"
+#include "run/front_end_texts.h"
 
 namespace dremlo {
 namespace t = wavcsv::texts;

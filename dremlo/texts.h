@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "dremlo.h"
-#include "ending.h"
-#include "field_format.h"
-#include "wav_header.h"
+#include "formats/field_format.h"
+#include "formats/wav_header.h"
+#include "run/ending.h"
 
 namespace dremlo {
 

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_source.h"
-#include "csv_reader.h"
 #include "dremlo.h"
 #include "expected_texts.h"
+#include "formats/csv_reader.h"
 #include "reference_rules.h"
-#include "run.h"
+#include "run/run.h"
 #include "scratch_files.h"
+#include "streams/byte_source.h"
 #include "vastik.h"
 
 namespace wavcsv_fuzz {

@@ -1,6 +1,6 @@
 // The exchange-file reading rules: the header-line reader, and the fast sample scanner checked against a plain
 // byte-by-byte reading of the same rules, across block boundaries.
-#include "csv_reader.h"
+#include "formats/csv_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -11,8 +11,8 @@
 
 #include "fixtures.h"
 #include "reference_rules.h"
+#include "streams/utf8_decoder.h"
 #include "support.h"
-#include "utf8_decoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The exchange file's sample line table.
-#include "csv_writer.h"
+#include "formats/csv_writer.h"
 
 #include <gtest/gtest.h>
 

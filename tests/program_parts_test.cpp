@@ -11,9 +11,9 @@
 #include "../vastik/counter.h"
 #include "../vastik/texts.h"
 #include "expected_texts.h"
-#include "field_format.h"
+#include "formats/field_format.h"
+#include "formats/wav_header.h"
 #include "support.h"
-#include "wav_header.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // widths of the hexadecimal displays ("%04X" for most 32-bit values). Do not fix them.
 #include "texts.h"
 
-#include "front_end_texts.h"
-#include "shift_jis_check.h"
+#include "console/shift_jis_check.h"
+#include "run/front_end_texts.h"
 
 namespace vastik {
 namespace t = wavcsv::texts;

@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
-#include "ending.h"
-#include "field_format.h"
+#include "formats/field_format.h"
+#include "formats/wav_header.h"
+#include "run/ending.h"
 #include "vastik.h"
-#include "wav_header.h"
 
 namespace vastik {
 

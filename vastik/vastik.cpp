@@ -1,3 +1,4 @@
+// vastik's conversion: the WAV header shown and written as 13 CSV lines, checked, then one line per sample.
 #include "vastik.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <span>
 
 #include "counter.h"
-#include "csv_writer.h"
-#include "little_endian.h"
+#include "formats/csv_writer.h"
+#include "streams/little_endian.h"
 #include "texts.h"
 
 namespace vastik {

@@ -1,7 +1,7 @@
 // vastik: a 16-bit PCM WAV file to a CSV exchange file.
 #pragma once
 
-#include "program.h"
+#include "run/program.h"
 
 namespace vastik {
 

@@ -1,0 +1,136 @@
+// The console's two buffered streams: the switch between them, the texts in the terminal's form, the pause.
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "streams/byte_io.h"
+
+namespace wavcsv {
+
+using platform::ConsoleStream;
+using platform::TextKind;
+
+Console::Stream::Stream(std::FILE* stream)
+    : file(stream), sink(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
+
+Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
+    : in_(in), standard_output_(out), standard_error_(err), progress_(platform::steady_milliseconds()) {}
+
+Console::~Console() { flush(); }
+
+void Console::drain(Stream& stream) {
+  std::size_t n = static_cast<std::size_t>(stream.next - stream.buffer.get());
+  if (n > 0) stream.sink.write(stream.buffer.get(), n);
+  std::fflush(stream.file);
+  stream.next = stream.buffer.get();
+  if (&stream == &standard_error_) progress_.forget();
+}
+
+void Console::switch_to(Stream& stream) {
+  if (current_ != &stream) {
+    if (current_ != nullptr) drain(*current_);
+    current_ = &stream;
+  }
+}
+
+void Console::write(Stream& stream, std::string_view text, TextKind kind) {
+  switch_to(stream);
+  if (&stream == &standard_error_) progress_.forget();  // the progress text before this one stays
+  if (!stream.sink.converts()) {
+    copy_into_block(stream.next, stream.limit, text.data(), text.size(), [this, &stream] { drain(stream); });
+    return;
+  }
+  // Each piece and its terminal form fit in a block. The programs' texts are far shorter than a piece, so no
+  // character is ever cut in two.
+  constexpr std::size_t piece = block_size / ConsoleStream::growth;
+  while (!text.empty()) {
+    std::string_view part = text.substr(0, piece);
+    if (static_cast<std::size_t>(stream.limit - stream.next) < ConsoleStream::growth * part.size()) drain(stream);
+    stream.next = stream.sink.convert(part, kind, stream.next);
+    text.remove_prefix(part.size());
+  }
+}
+
+void Console::text_with_name(To to, std::string_view text, const FileName& name) {
+  Stream& s = stream(to);
+  std::size_t at = text.find("%s");
+  if (at == std::string_view::npos) {
+    write(s, text, TextKind::program);
+    return;
+  }
+  write(s, text.substr(0, at), TextKind::program);
+  write(s, s.sink.converts() ? platform::console_form(name) : std::string_view(name.bytes), TextKind::name);
+  write(s, text.substr(at + 2), TextKind::program);
+}
+
+// On a terminal the new texts are put where the last one not yet shown stands, and only the last of them is
+// kept: each covers the one before it, so the screen ends the same.
+char* Console::progress_room(std::size_t n) {
+  Stream& s = standard_error_;
+  switch_to(s);
+  char* at = progress_.start(s.next);
+  if (static_cast<std::size_t>(s.limit - at) < n) {
+    drain(s);
+    at = s.next;
+  }
+  return at;
+}
+
+void Console::progress_commit(char* end) {
+  Stream& s = standard_error_;
+  if (!s.sink.is_terminal()) {
+    s.next = end;
+    return;
+  }
+  char* begin = progress_.start(s.next);
+  if (end == begin) return;
+  char text[ProgressCoalescing::text_room];
+  std::size_t size = progress_.last_text(begin, end, text);
+  s.next = begin;
+  if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
+  char* at = s.next;  // write() finds room here and drains nothing
+  write(s, {text, size}, TextKind::program);
+  progress_.stands_at(at);
+  // The clock is read once for a whole block of texts.
+  if (progress_.due(platform::steady_milliseconds())) drain(s);
+}
+
+void Console::end_progress() {
+  if (standard_error_.sink.is_terminal()) write(standard_error_, "\n", TextKind::program);
+}
+
+void Console::writef(Stream& stream, const char* format, std::va_list args) {
+  char text[1024];
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  if (n > 0)
+    write(stream, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1),
+          TextKind::program);
+}
+
+void Console::outf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  writef(standard_output_, format, args);
+  va_end(args);
+}
+
+void Console::errf(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  writef(standard_error_, format, args);
+  va_end(args);
+}
+
+void Console::flush() {
+  drain(standard_output_);
+  drain(standard_error_);
+  current_ = nullptr;
+}
+
+void Console::pause() {
+  flush();
+  std::getc(in_);
+}
+
+}  // namespace wavcsv

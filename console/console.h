@@ -1,0 +1,95 @@
+// The one place where console text leaves a program.
+//
+// Standard output and standard error each get a large buffer. Whenever the program moves from one stream to
+// the other, the stream it leaves is flushed, and both are flushed before every read from standard input, so
+// a console shows the texts in the order the program wrote them while the sample counter still costs no
+// system call per sample.
+//
+// A pipe or a file gets every byte exactly as written. A terminal gets the same screen by fewer or other
+// bytes: the program's texts in the terminal's encoding (file names as they are), and of the progress texts
+// only the last one, drawn about ten times a second and always before anything else is shown. A terminal's
+// progress texts may also be widened to the columns the program asks for, and a line end follows the last one,
+// so that the final count is not covered by the text that comes after it.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "console/progress_coalescing.h"
+#include "platform/platform.h"
+
+#if defined(__GNUC__)
+#define WAVCSV_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#else
+#define WAVCSV_PRINTF(format_index, first_arg)
+#endif
+
+namespace wavcsv {
+
+class Console {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+  enum class To : std::uint8_t { output, error };
+
+  Console(std::FILE* in, std::FILE* out, std::FILE* err);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // The program's own texts (Shift_JIS).
+  void out(std::string_view text) { write(standard_output_, text, platform::TextKind::program); }
+  void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
+  // printf-style texts; the bytes are written as formatted, zero bytes from %c included.
+  void outf(const char* format, ...) WAVCSV_PRINTF(2, 3);
+  void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
+  // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
+  // a console the name in its console_form().
+  void text_with_name(To to, std::string_view text, const FileName& name);
+
+  // Progress on standard error: texts that each end in a CR and cover the one before them on the console line
+  // (the sample counter). Room for `n` more bytes of them (n at most a block), then the end of what was put
+  // there. Each text is at most 32 bytes.
+  char* progress_room(std::size_t n);
+  void progress_commit(char* end);
+  // On a terminal the progress texts to come are shown right-aligned in `columns` columns at least: a shorter
+  // one gets blanks before it. Pipes and files keep their bytes.
+  void align_progress(std::size_t columns) { progress_.align(columns); }
+  // On a terminal, a line end after the last progress text: the final count stays on the screen and the next
+  // text starts on a line of its own. Pipes and files get nothing.
+  void end_progress();
+  bool error_is_terminal() const { return standard_error_.sink.is_terminal(); }
+
+  void flush();
+  // Reads one byte from standard input and drops it (nothing happens at the end of the input).
+  void pause();
+  std::FILE* input() const { return in_; }
+
+ private:
+  struct Stream {
+    explicit Stream(std::FILE* stream);
+    std::FILE* file;
+    platform::ConsoleStream sink;  // where the buffer's bytes go: as they are, or in a terminal's form
+    std::unique_ptr<char[]> buffer;
+    char* next;
+    char* limit;
+  };
+  Stream& stream(To to) { return to == To::output ? standard_output_ : standard_error_; }
+  void write(Stream& stream, std::string_view text, platform::TextKind kind);
+  void writef(Stream& stream, const char* format, std::va_list args) WAVCSV_PRINTF(3, 0);
+  void switch_to(Stream& stream);
+  void drain(Stream& stream);
+
+  std::FILE* in_;
+  Stream standard_output_;
+  Stream standard_error_;
+  Stream* current_ = nullptr;
+  // On a terminal: where the last progress text on standard error stands while nothing has been written after
+  // it, so that the next one replaces it instead of following it.
+  ProgressCoalescing progress_;
+};
+
+}  // namespace wavcsv

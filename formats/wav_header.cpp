@@ -1,0 +1,117 @@
+// The header records' fields by name, their bytes, and the walk to the data chunk of a file with more chunks.
+#include "formats/wav_header.h"
+
+#include <algorithm>
+
+namespace wavcsv {
+
+std::uint32_t field_value(const HeaderSet& h, HeaderField field) {
+  switch (field) {
+    case HeaderField::riff_riff: return h.riff_header.riff;
+    case HeaderField::riff_size: return h.riff_header.size;
+    case HeaderField::riff_type: return h.riff_header.type;
+    case HeaderField::format_id: return h.format_chunk.id;
+    case HeaderField::format_size: return h.format_chunk.size;
+    case HeaderField::format_format: return h.format_chunk.format;
+    case HeaderField::format_channels: return h.format_chunk.channels;
+    case HeaderField::format_samplerate: return h.format_chunk.samplerate;
+    case HeaderField::format_bytepersec: return h.format_chunk.bytepersec;
+    case HeaderField::format_blockalign: return h.format_chunk.blockalign;
+    case HeaderField::format_bitswidth: return h.format_chunk.bitswidth;
+    case HeaderField::data_data: return h.data_chunk.data;
+    case HeaderField::data_size: return h.data_chunk.size;
+  }
+  return 0;
+}
+
+void set_field_value(HeaderSet& h, HeaderField field, std::uint32_t value) {
+  auto low16 = static_cast<std::uint16_t>(value & 0xFFFF);
+  switch (field) {
+    case HeaderField::riff_riff: h.riff_header.riff = value; break;
+    case HeaderField::riff_size: h.riff_header.size = value; break;
+    case HeaderField::riff_type: h.riff_header.type = value; break;
+    case HeaderField::format_id: h.format_chunk.id = value; break;
+    case HeaderField::format_size: h.format_chunk.size = value; break;
+    case HeaderField::format_format: h.format_chunk.format = low16; break;
+    case HeaderField::format_channels: h.format_chunk.channels = low16; break;
+    case HeaderField::format_samplerate: h.format_chunk.samplerate = value; break;
+    case HeaderField::format_bytepersec: h.format_chunk.bytepersec = value; break;
+    case HeaderField::format_blockalign: h.format_chunk.blockalign = low16; break;
+    case HeaderField::format_bitswidth: h.format_chunk.bitswidth = low16; break;
+    case HeaderField::data_data: h.data_chunk.data = value; break;
+    case HeaderField::data_size: h.data_chunk.size = value; break;
+  }
+}
+
+HeaderSet parse_header(const HeaderBytes& bytes) {
+  HeaderSet header{};
+  for (const FieldInfo& f : fields) {
+    std::uint32_t value = 0;
+    for (unsigned i = f.width; i-- > 0;) value = value << 8 | bytes[f.offset + i];
+    set_field_value(header, f.field, value);
+  }
+  return header;
+}
+
+HeaderBytes serialize_header(const HeaderSet& header) {
+  HeaderBytes bytes{};
+  for (const FieldInfo& f : fields) {
+    std::uint32_t value = field_value(header, f.field);
+    for (unsigned i = 0; i < f.width; ++i) bytes[f.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  return bytes;
+}
+
+namespace {
+
+// The canonical header's place of the data chunk's head.
+constexpr std::uint64_t canonical_data_at = 36;
+constexpr std::uint32_t canonical_format_size = 16;
+
+std::uint32_t load_le32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
+  std::uint32_t value = 0;
+  for (unsigned i = 4; i-- > 0;) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+}  // namespace
+
+bool walks_chunks(const HeaderSet& h) {
+  return h.riff_header.riff == code_riff && h.riff_header.type == code_wave && h.format_chunk.id == code_fmt &&
+         h.format_chunk.size >= canonical_format_size && h.data_chunk.data != code_data;
+}
+
+std::uint64_t first_chunk_at(const HeaderSet& h) {
+  std::uint64_t size = h.format_chunk.size;
+  return 20 + size + (size & 1u);
+}
+
+std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
+  if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
+  return ChunkHead{at, load_le32(first, at), load_le32(first, at + 4)};
+}
+
+std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first) {
+  first = first.first(std::min(first.size(), data_head_reach));
+  // Each step moves on by at least a head's 8 bytes, so the walk ends within the bytes held.
+  for (std::uint64_t at = first_chunk_at(header);;) {
+    std::optional<ChunkHead> chunk = chunk_head_at(first, at);
+    if (!chunk || chunk->id == code_data) return chunk;
+    at = next_chunk_at(*chunk);
+  }
+}
+
+HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data) {
+  HeaderSet h = header;
+  // The skipped bytes (the format chunk's bytes past 16 with their pad, and every skipped chunk whole) are
+  // exactly those between the canonical place of the data chunk's head and its place in this file.
+  h.riff_header.size -= static_cast<std::uint32_t>(data.at - canonical_data_at);
+  if (h.format_chunk.format == format_extensible && h.format_chunk.size >= extensible_format_size &&
+      std::equal(pcm_sub_format.begin(), pcm_sub_format.end(), first.begin() + 20 + 24))
+    h.format_chunk.format = 1;
+  h.format_chunk.size = canonical_format_size;
+  h.data_chunk = {code_data, data.size};
+  return h;
+}
+
+}  // namespace wavcsv

@@ -1,0 +1,37 @@
+// Characters to code page 932 on Windows, by WideCharToMultiByte; a stream read on as bytes after its mark.
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+
+#include "platform/encoding_platform.h"
+#include "platform/win32.h"
+
+namespace wavcsv::platform {
+
+std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
+  constexpr std::size_t piece = 256;
+  wchar_t units[piece];
+  char* o = out;
+  for (std::size_t done = 0; done < n;) {
+    std::size_t k = std::min(piece, n - done);
+    for (std::size_t i = 0; i < k; ++i) units[i] = static_cast<wchar_t>(chars[done + i]);
+    // No best fit: a character the code page lacks becomes the default character, not a look-alike.
+    BOOL defaulted = FALSE;
+    int written = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, units, static_cast<int>(k), o, static_cast<int>(2 * k),
+                                      "?", &defaulted);
+    if (written <= 0) written = static_cast<int>(std::fill_n(o, k, '?') - o);
+    o += written;
+    done += k;
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// The stream has read the first bytes in text mode, and may hold more of them in its buffer: the seek drops
+// that buffer, and the bytes after it are read in binary mode.
+void read_rest_as_bytes(std::FILE* stream, long offset) {
+  std::fseek(stream, offset, SEEK_SET);
+  _setmode(_fileno(stream), _O_BINARY);
+}
+
+}  // namespace wavcsv::platform

@@ -1,0 +1,128 @@
+// What differs between Windows and POSIX systems. One implementation file per platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_name.h"
+
+namespace wavcsv::platform {
+
+// Called first in `main`. Each standard stream that has nothing behind it (a closed descriptor, a missing
+// handle) is opened on the null device (standard input for reading, the others for writing), so that no file
+// the program opens later takes its place and receives console text.
+void open_missing_standard_streams();
+// Called first in `main`: SIGPIPE and SIGXFSZ are ignored, so a write to a pipe that has lost its reader, or
+// past the file-size limit, fails with an error that the writer reports instead of ending the process.
+void ignore_write_signals();
+
+// True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
+bool is_directory(std::FILE* stream);
+// True when `name` is the very file open as `stream` (the same file through a link counts).
+bool same_file(std::FILE* stream, const FileName& name);
+// When `stream` is an interactive console, drops what was typed ahead and not yet read.
+void discard_typed_ahead(std::FILE* stream);
+
+// --- File names ---------------------------------------------------------------------------------------------
+
+#if defined(_WIN32)
+// The arguments of wmain, each in UTF-8 (a lone surrogate as its three bytes too), as take_argument_name reads
+// them: Windows gives every name the file system holds, whatever the code page, only in UTF-16.
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int argc, wchar_t** argv);
+  std::span<const char* const> view() const { return pointers_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<const char*> pointers_;
+};
+#endif
+
+// Takes an argument as `name`: on POSIX its bytes; on Windows the UTF-8 of Utf8Arguments. False when the name
+// has more than name_capacity bytes.
+bool take_argument_name(const char* argument, FileName& name);
+// Takes the bytes of a line read from standard input as `name` (on Windows: bytes in the active code page).
+// False when they are more than name_capacity.
+bool take_line_name(std::string_view line, FileName& name);
+// Takes a line typed at a Windows console (TypedInput) as `name`. False when its bytes in the active code
+// page are more than name_capacity.
+bool take_typed_name(std::u16string_view line, FileName& name);
+// True where a name read in interactive mode may come wrapped in double quotes that are no part of it (Windows:
+// a pasted or dropped path; no Windows name holds a `"`).
+bool quotes_wrap_typed_names();
+
+// Opens the named file; `mode` as fopen takes it.
+std::FILE* open_named(const FileName& name, const char* mode);
+// The name as ConsoleStream::convert takes a name: its bytes on POSIX, its UTF-16 on Windows.
+std::string_view console_form(const FileName& name);
+
+// Standard input as a Windows console gives it: the UTF-16 of what is typed (ReadConsoleW). Standard input on
+// POSIX, or not a console, gives nothing this way and is read as bytes.
+class TypedInput {
+ public:
+  explicit TypedInput(std::FILE* stream);
+  bool is_console() const { return console_ != nullptr; }
+  // The next unit typed, or -1 when the console gives no more.
+  int get();
+
+ private:
+  void* console_ = nullptr;
+#if defined(_WIN32)
+  // What ReadConsoleW gave and get() has not handed on yet.
+  char16_t units_[256] = {};
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+#endif
+};
+
+// --- Text on its way to a console ---------------------------------------------------------------------------
+
+// What a run of bytes written to a standard stream is: the program's own text (Shift_JIS, code page 932), or a
+// file name in its console_form(), which is never turned into other bytes on POSIX.
+enum class TextKind : std::uint8_t { program, name };
+
+// Milliseconds from a fixed point, never going back. (<chrono> cannot be compiled to Shift_JIS: one of its
+// literals is a micro sign.)
+std::uint64_t steady_milliseconds();
+
+// A standard stream as the console sees it. A pipe, a file or a memory stream takes the bytes exactly as they
+// are written. A terminal (a console on Windows) may want them in another encoding: a POSIX terminal whose
+// locale's character set is UTF-8 gets the program's text in UTF-8, and a Windows console gets all text as
+// UTF-16 through WriteConsoleW, so it reads right whatever the console's code page is.
+class ConsoleStream {
+ public:
+  // At most this many bytes of the terminal's form for each byte of text.
+  static constexpr std::size_t growth = 3;
+
+  explicit ConsoleStream(std::FILE* stream);
+  ~ConsoleStream();
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+  bool is_terminal() const { return terminal_; }
+  // True when text must pass through convert() before write().
+  bool converts() const { return converts_; }
+  // Puts `text` in the terminal's form at `out` (room for growth * text.size() bytes) and returns the end of
+  // what it put there. A byte that is no character of the text's encoding shows as a replacement character.
+  char* convert(std::string_view text, TextKind kind, char* out);
+  // Hands bytes to the stream: as they are, or (when converts()) as made by convert().
+  void write(const char* data, std::size_t n);
+
+ private:
+  std::FILE* stream_;
+  bool terminal_ = false;
+  bool converts_ = false;
+#if defined(_WIN32)
+  void* console_ = nullptr;  // the console's HANDLE, which WriteConsoleW writes to
+#else
+  void* to_utf8_ = nullptr;  // the iconv_t from code page 932 to UTF-8
+#endif
+};
+
+}  // namespace wavcsv::platform

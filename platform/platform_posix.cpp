@@ -1,0 +1,162 @@
+// The POSIX side of the platform: standard streams, signals, files, typed input and the terminal's encoding.
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace wavcsv::platform {
+
+// Descriptors 0, 1 and 2 in turn: when one is closed, the ones below it are open by then, so the null device
+// opens on the closed one itself.
+void open_missing_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_device = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_device >= 0 && null_device != fd) {
+      dup2(null_device, fd);
+      close(null_device);
+    }
+  }
+}
+
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool is_directory(std::FILE* stream) {
+  struct stat st {};
+  return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool same_file(std::FILE* stream, const FileName& name) {
+  struct stat open_file {};
+  struct stat named {};
+  if (fstat(fileno(stream), &open_file) != 0 || stat(name.bytes, &named) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+void discard_typed_ahead(std::FILE* stream) {
+  int fd = fileno(stream);
+  if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
+}
+
+// On POSIX a name is bytes, from an argument as from a line.
+bool take_argument_name(const char* argument, FileName& name) { return take_line_name(argument, name); }
+
+bool take_line_name(std::string_view line, FileName& name) {
+  if (line.size() > name_capacity) return false;
+  std::memcpy(name.bytes, line.data(), line.size());
+  name.bytes[line.size()] = '\0';
+  return true;
+}
+
+// A POSIX terminal sends bytes: TypedInput never gives a line.
+bool take_typed_name(std::u16string_view, FileName&) { return false; }
+
+bool quotes_wrap_typed_names() { return false; }
+
+std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
+
+std::string_view console_form(const FileName& name) { return name.bytes; }
+
+TypedInput::TypedInput(std::FILE*) {}
+
+int TypedInput::get() { return -1; }
+
+namespace {
+
+// The value that names the user's character set: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty.
+const char* locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return nullptr;
+}
+
+// True when the codeset part of a locale name (after the point, up to an @modifier) is UTF-8 or utf8, in any
+// case: "en_US.UTF-8", "de_DE.utf8".
+bool names_utf8(const char* name) {
+  const char* point = name != nullptr ? std::strchr(name, '.') : nullptr;
+  if (point == nullptr) return false;
+  std::string_view codeset(point + 1, std::strcspn(point + 1, "@"));
+  return (codeset.size() == 5 && strncasecmp(codeset.data(), "utf-8", 5) == 0) ||
+         (codeset.size() == 4 && strncasecmp(codeset.data(), "utf8", 4) == 0);
+}
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE or LANG), read without changing the program's own
+// locale: nothing the programs format or parse depends on the locale. A locale that is not installed (common
+// in containers and over SSH) cannot be loaded; its name's codeset then decides.
+bool locale_is_utf8() {
+  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (user == static_cast<locale_t>(nullptr)) return names_utf8(locale_name());
+  const char* codeset = nl_langinfo_l(CODESET, user);
+  bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  freelocale(user);
+  return utf8;
+}
+
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+
+}  // namespace
+
+std::uint64_t steady_milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
+
+ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
+  int fd = fileno(stream);
+  terminal_ = fd >= 0 && isatty(fd) != 0;
+  if (!terminal_ || !locale_is_utf8()) return;
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == no_converter) return;
+  to_utf8_ = converter;
+  converts_ = true;
+}
+
+ConsoleStream::~ConsoleStream() {
+  if (converts_) iconv_close(static_cast<iconv_t>(to_utf8_));
+}
+
+// File names pass as they are: on POSIX a name is bytes, and the terminal shows them as the user typed them.
+char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
+  if (!converts_ || kind == TextKind::name) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  static constexpr unsigned char replacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD in UTF-8
+  auto converter = static_cast<iconv_t>(to_utf8_);
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  std::size_t out_left = growth * text.size();
+  while (in_left > 0 && iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+    // A byte that starts no character of code page 932, or a lead byte at the end of the text.
+    std::memcpy(out, replacement, sizeof replacement);
+    out += sizeof replacement;
+    out_left -= sizeof replacement;
+    ++in;
+    --in_left;
+  }
+  return out;
+}
+
+void ConsoleStream::write(const char* data, std::size_t n) { std::fwrite(data, 1, n, stream_); }
+
+}  // namespace wavcsv::platform

@@ -1,0 +1,274 @@
+// The Windows side of the platform: standard handles, files by UTF-16 names, the console read and written in UTF-16.
+#include <io.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+namespace wavcsv::platform {
+namespace {
+
+// The Windows handle under a C stream; INVALID_HANDLE_VALUE when there is none (-2 is the C runtime's mark of
+// a standard stream that has no console or file behind it).
+HANDLE handle_of(std::FILE* stream) {
+  int fd = _fileno(stream);
+  std::intptr_t h = fd < 0 ? -1 : _get_osfhandle(fd);
+  return h == -1 || h == -2 || h == 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(h);
+}
+
+}  // namespace
+
+// A process started without a standard handle gets a C stream with no file behind it (descriptor -2, or a
+// descriptor whose handle is -2, depending on the runtime). Whether a later open could take that descriptor
+// depends on the runtime too; reopening the stream on NUL settles it: the stream then has a file of its own.
+void open_missing_standard_streams() {
+  if (handle_of(stdin) == INVALID_HANDLE_VALUE) std::freopen("NUL", "r", stdin);
+  if (handle_of(stdout) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stdout);
+  if (handle_of(stderr) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stderr);
+}
+
+// Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
+void ignore_write_signals() {}
+
+bool is_directory(std::FILE* stream) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  HANDLE h = handle_of(stream);
+  return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The same file has the same volume serial number and file index, whatever name or link leads to it.
+bool same_file(std::FILE* stream, const FileName& name) {
+  HANDLE open_file = handle_of(stream);
+  if (open_file == INVALID_HANDLE_VALUE) return false;
+  HANDLE named = CreateFileW(name.wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  bool same = GetFileInformationByHandle(open_file, &a) != 0 && GetFileInformationByHandle(named, &b) != 0 &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+              a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// Only a console has typed-ahead input to drop; a pipe or file keeps every byte for the next read.
+void discard_typed_ahead(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0) FlushConsoleInputBuffer(h);
+}
+
+namespace {
+
+constexpr std::size_t wide_capacity = sizeof FileName{}.wide / sizeof(wchar_t) - 1;
+
+bool is_high_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The UTF-8 of a UTF-16 text; a lone surrogate takes the three bytes its value would have.
+std::string utf8_of(const wchar_t* units) {
+  std::string out;
+  for (std::size_t i = 0; units[i] != 0; ++i) {
+    std::uint32_t c = static_cast<std::uint16_t>(units[i]);
+    std::uint32_t next = static_cast<std::uint16_t>(units[i + 1]);
+    if (is_high_surrogate(c) && is_low_surrogate(next)) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Reads back what utf8_of made, at most `room` units at `out` (and a zero after them); false when the text
+// takes more. A byte that starts no sequence of the right length stands for U+FFFD.
+bool read_utf8(std::string_view text, wchar_t* out, std::size_t room) {
+  std::size_t made = 0;
+  auto put = [&](std::uint32_t unit) {
+    if (made < room) out[made] = static_cast<wchar_t>(unit);
+    ++made;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    std::uint32_t c = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : length == 2 ? lead & 0x1Fu : lead;
+    bool whole = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k) {
+      auto b = static_cast<unsigned char>(text[i + k]);
+      whole = (b & 0xC0) == 0x80;
+      c = c << 6 | (b & 0x3Fu);
+    }
+    if (!whole) {
+      put(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+    i += length;
+  }
+  out[std::min(made, room)] = 0;
+  return made <= room;
+}
+
+// The name's bytes in the active code page, one character at a time, so that a character the code page lacks
+// (a surrogate pair too) is one `?`, never a look-alike. False when they are more than name_capacity.
+bool take_code_page_bytes(FileName& name) {
+  UINT code_page = GetACP();
+  std::size_t size = 0;
+  const wchar_t* units = name.wide;
+  for (std::size_t i = 0; units[i] != 0;) {
+    int k = is_high_surrogate(static_cast<std::uint16_t>(units[i])) &&
+                    is_low_surrogate(static_cast<std::uint16_t>(units[i + 1]))
+                ? 2
+                : 1;
+    char piece[8];
+    BOOL defaulted = FALSE;
+    int made = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units + i, k, piece, sizeof piece, "?", &defaulted);
+    // UTF-8 and a few other code pages take neither the flag nor a default character.
+    if (made <= 0) made = WideCharToMultiByte(code_page, 0, units + i, k, piece, sizeof piece, nullptr, nullptr);
+    if (made <= 0 || defaulted) {
+      piece[0] = '?';
+      made = 1;
+    }
+    if (size + static_cast<std::size_t>(made) > name_capacity) return false;
+    std::memcpy(name.bytes + size, piece, static_cast<std::size_t>(made));
+    size += static_cast<std::size_t>(made);
+    i += static_cast<std::size_t>(k);
+  }
+  name.bytes[size] = '\0';
+  return true;
+}
+
+}  // namespace
+
+Utf8Arguments::Utf8Arguments(int argc, wchar_t** argv) {
+  for (int i = 0; i < argc; ++i) texts_.push_back(utf8_of(argv[i]));
+  for (const std::string& text : texts_) pointers_.push_back(text.c_str());
+}
+
+bool take_argument_name(const char* argument, FileName& name) {
+  // More than two units a byte cannot fit the limit.
+  return read_utf8(argument, name.wide, wide_capacity) && take_code_page_bytes(name);
+}
+
+// The bytes are the name as fopen would take it; their UTF-16 is what fopen would open.
+bool take_line_name(std::string_view line, FileName& name) {
+  if (line.size() > name_capacity) return false;
+  std::memcpy(name.bytes, line.data(), line.size());
+  name.bytes[line.size()] = '\0';
+  int made = line.empty() ? 0
+                          : MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), name.wide,
+                                                static_cast<int>(wide_capacity));
+  name.wide[made > 0 ? made : 0] = 0;
+  return true;
+}
+
+bool take_typed_name(std::u16string_view line, FileName& name) {
+  if (line.size() > wide_capacity) return false;
+  std::copy(line.begin(), line.end(), name.wide);
+  name.wide[line.size()] = 0;
+  return take_code_page_bytes(name);
+}
+
+bool quotes_wrap_typed_names() { return true; }
+
+std::FILE* open_named(const FileName& name, const char* mode) {
+  wchar_t wide_mode[8] = {};
+  for (std::size_t i = 0; mode[i] != '\0' && i + 1 < std::size(wide_mode); ++i) wide_mode[i] = mode[i];
+  return _wfopen(name.wide, wide_mode);
+}
+
+std::string_view console_form(const FileName& name) {
+  return {reinterpret_cast<const char*>(name.wide), sizeof(wchar_t) * std::wcslen(name.wide)};
+}
+
+TypedInput::TypedInput(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  DWORD mode = 0;
+  if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0) console_ = h;
+}
+
+// The console hands over what was typed up to the end of a line, at most a buffer at a time.
+int TypedInput::get() {
+  if (next_ == end_) {
+    DWORD read = 0;
+    if (console_ == nullptr ||
+        ReadConsoleW(static_cast<HANDLE>(console_), units_, static_cast<DWORD>(std::size(units_)), &read, nullptr) ==
+            0 ||
+        read == 0)
+      return -1;
+    next_ = 0;
+    end_ = read;
+  }
+  return units_[next_++];
+}
+
+std::uint64_t steady_milliseconds() { return GetTickCount64(); }
+
+// A console takes UTF-16 through WriteConsoleW, which shows every character whatever the console's code page
+// is; the handle stays with the stream. A redirected stream (GetConsoleMode fails on it) keeps its bytes.
+ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
+  HANDLE h = handle_of(stream);
+  DWORD mode = 0;
+  terminal_ = h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+  converts_ = terminal_;
+  console_ = h;
+}
+
+ConsoleStream::~ConsoleStream() = default;
+
+// The program's texts are code page 932; a name comes in UTF-16 already. `out` is where the UTF-16 goes, two
+// bytes a character: the console's buffer keeps it aligned.
+char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
+  if (!converts_ || text.empty() || kind == TextKind::name) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  int size = static_cast<int>(text.size());
+  int made = MultiByteToWideChar(932, 0, text.data(), size, reinterpret_cast<wchar_t*>(out), size);
+  return out + sizeof(wchar_t) * static_cast<std::size_t>(made > 0 ? made : 0);
+}
+
+void ConsoleStream::write(const char* data, std::size_t n) {
+  if (!converts_) {
+    std::fwrite(data, 1, n, stream_);
+    return;
+  }
+  auto h = static_cast<HANDLE>(console_);
+  auto wide = reinterpret_cast<const wchar_t*>(data);
+  std::size_t left = n / sizeof(wchar_t);
+  while (left > 0) {
+    DWORD part = static_cast<DWORD>(std::min<std::size_t>(left, 8192));
+    DWORD written = 0;
+    if (WriteConsoleW(h, wide, part, &written, nullptr) == 0 || written == 0) return;
+    wide += written;
+    left -= written;
+  }
+}
+
+}  // namespace wavcsv::platform

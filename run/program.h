@@ -1,0 +1,25 @@
+// One program as the shared front end and run take it: its settings, its shared endings and its conversion.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "run/ending.h"
+#include "run/session.h"
+
+namespace wavcsv {
+
+// Each program defines one (in its text table) with its own words and codes.
+struct Program {
+  const char* input_mode;   // for fopen
+  const char* output_mode;  // for fopen
+  std::string_view input_prompt;
+  std::string_view output_prompt;
+  std::string_view usage_line;    // the second of the usage message's lines
+  std::string_view version_name;  // the program's name as --version shows it
+  SharedEndings endings;
+  // The program's own part of the run, once both files are open; returns how the run ends.
+  const Ending& (*convert)(Console& console, Session& session);
+};
+
+}  // namespace wavcsv

@@ -1,0 +1,87 @@
+// Reading blocks from a byte source, writing blocks to a C stream.
+#include "streams/byte_io.h"
+
+#include <cstring>
+
+namespace wavcsv {
+
+BlockReader::BlockReader() : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
+
+BlockReader::~BlockReader() { close(); }
+
+void BlockReader::start(ByteSource* source) {
+  source_ = source;
+  pos_ = buffer_.get();
+  end_ = buffer_.get();
+  exhausted_ = false;
+}
+
+void BlockReader::attach(std::FILE* file) {
+  file_ = FileSource(file);
+  start(&file_);
+}
+
+void BlockReader::attach(ByteSource& source) {
+  file_ = FileSource();
+  start(&source);
+}
+
+void BlockReader::close() {
+  if (file_.file() != nullptr) std::fclose(file_.file());
+  file_ = FileSource();
+  source_ = nullptr;
+  exhausted_ = true;
+}
+
+void BlockReader::hold_first(const std::uint8_t* bytes, std::size_t n) {
+  std::memcpy(buffer_.get(), bytes, n);
+  pos_ = buffer_.get();
+  end_ = pos_ + n;
+}
+
+std::size_t BlockReader::fill(std::size_t wanted) {
+  std::size_t have = available();
+  if (wanted > block_size) wanted = block_size;
+  if (have >= wanted || exhausted_ || source_ == nullptr) return have;
+  std::uint8_t* base = buffer_.get();
+  if (pos_ != base) {
+    std::memmove(base, pos_, have);
+    pos_ = base;
+    end_ = base + have;
+  }
+  while (have < wanted && !exhausted_) {
+    std::size_t got = source_->read(base + have, block_size - have);
+    have += got;
+    if (got == 0) exhausted_ = true;
+  }
+  end_ = base + have;
+  return have;
+}
+
+BlockWriter::BlockWriter()
+    : buffer_(block_size),
+      next_(reinterpret_cast<char*>(buffer_.get())),
+      limit_(reinterpret_cast<char*>(buffer_.get()) + block_size) {}
+
+void BlockWriter::flush_buffer() {
+  char* start = reinterpret_cast<char*>(buffer_.get());
+  std::size_t n = static_cast<std::size_t>(next_ - start);
+  if (n > 0 && file_ != nullptr && !failed_ && std::fwrite(start, 1, n, file_) != n) failed_ = true;
+  next_ = start;
+}
+
+bool BlockWriter::flush() {
+  flush_buffer();
+  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool BlockWriter::close() {
+  if (file_ == nullptr) return !failed_;
+  flush();
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
+
+}  // namespace wavcsv

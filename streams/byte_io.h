@@ -1,0 +1,149 @@
+// Block-buffered input from a byte source and output to a C stream.
+//
+// The sample loops work directly on the buffers: a reader exposes the bytes it holds, a writer hands out room
+// for a whole block of lines at once, so the loops carry no per-byte I/O branch. Write errors are sticky and
+// surface at the next flush or at close, where the caller checks them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "streams/byte_source.h"
+
+namespace wavcsv {
+
+// The copy loop of every buffered writer: puts `n` bytes at `next` in a block that ends at `limit`, calling
+// `hand_on` (which empties the block and moves `next` back to its start) whenever the block is full.
+template <typename HandOn>
+void copy_into_block(char*& next, const char* limit, const char* data, std::size_t n, HandOn&& hand_on) {
+  while (n > 0) {
+    std::size_t free = static_cast<std::size_t>(limit - next);
+    if (free == 0) {
+      hand_on();
+      continue;
+    }
+    std::size_t part = n < free ? n : free;
+    std::memcpy(next, data, part);
+    next += part;
+    data += part;
+    n -= part;
+  }
+}
+
+// A large buffer that starts on a page boundary: the kernel copies file data into and out of such a buffer
+// several times faster than into one that starts a few bytes into a page.
+class PageBuffer {
+ public:
+  static constexpr std::size_t page = 4096;
+  explicit PageBuffer(std::size_t size)
+      : raw_(new std::uint8_t[size + page]),
+        data_(raw_.get() + (page - reinterpret_cast<std::uintptr_t>(raw_.get()) % page) % page) {}
+  std::uint8_t* get() const { return data_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> raw_;
+  std::uint8_t* data_;
+};
+
+// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller.
+class BlockReader {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+
+  BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  ~BlockReader();
+
+  // Reads the stream, which the reader closes; or any other source, which must outlive the reading. Either
+  // starts the reading anew.
+  void attach(std::FILE* file);
+  void attach(ByteSource& source);
+  void close();
+
+  // The source the reader reads now.
+  ByteSource& source() const { return *source_; }
+  // Before anything else is read: the `n` bytes at `bytes` (at most a block), taken from the source by the
+  // caller, are the first ones to hand out.
+  void hold_first(const std::uint8_t* bytes, std::size_t n);
+  // From here on reads `source`, which has taken over the reader's own source. `recode` turns the bytes held
+  // and not handed out yet in place into what the new source would have made of them: it gets their start,
+  // their number and whether the old source has ended, and returns their new number (no more than before).
+  template <typename Recode>
+  void read_from(ByteSource& source, Recode&& recode) {
+    source_ = &source;
+    std::uint8_t* held = buffer_.get() + (pos_ - buffer_.get());
+    end_ = pos_ + recode(held, available(), exhausted_);
+  }
+
+  const std::uint8_t* pos() const { return pos_; }
+  const std::uint8_t* end() const { return end_; }
+  std::size_t available() const { return static_cast<std::size_t>(end_ - pos_); }
+  void advance_to(const std::uint8_t* p) { pos_ = p; }
+
+  // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most a block) are
+  // available or the input has ended. Returns the number of bytes available.
+  std::size_t fill(std::size_t wanted);
+  // Reads one byte, refilling as needed; -1 at the end of the input.
+  int get() {
+    if (pos_ == end_ && fill(1) == 0) return -1;
+    return *pos_++;
+  }
+  int peek() {
+    if (pos_ == end_ && fill(1) == 0) return -1;
+    return *pos_;
+  }
+
+ private:
+  void start(ByteSource* source);
+
+  FileSource file_;  // the stream it closes, if any
+  ByteSource* source_ = nullptr;
+  PageBuffer buffer_;
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+  bool exhausted_ = false;
+};
+
+class BlockWriter {
+ public:
+  static constexpr std::size_t block_size = std::size_t{1} << 20;
+
+  BlockWriter();
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+  ~BlockWriter() { close(); }
+
+  void attach(std::FILE* file) { file_ = file; }
+
+  // Room for at least `n` bytes (n at most a block), flushing first when the buffer cannot take them.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - next_) < n) flush_buffer();
+    return next_;
+  }
+  // Marks the bytes up to `end` (inside the room just handed out) as written.
+  void commit(char* end) { next_ = end; }
+  void write(const char* data, std::size_t n) {
+    copy_into_block(next_, limit_, data, n, [this] { flush_buffer(); });
+  }
+
+  // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
+  bool flush();
+  // Flushes and closes the stream; false if that or any earlier write failed. Safe to call twice.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  void flush_buffer();
+
+  std::FILE* file_ = nullptr;
+  PageBuffer buffer_;
+  char* next_;
+  char* limit_;
+  bool failed_ = false;
+};
+
+}  // namespace wavcsv

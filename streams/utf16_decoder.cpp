@@ -1,0 +1,129 @@
+// Decoding a UTF-16 stream to Shift_JIS.
+#include "streams/utf16_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/encoding_platform.h"
+#include "streams/code_points.h"
+#include "streams/little_endian.h"
+
+namespace wavcsv {
+namespace {
+
+// The UTF-16 unit at `p`, high byte first or low byte first.
+inline std::uint32_t utf16_unit(const std::uint8_t* p, bool big_endian) {
+  return big_endian ? load_be16(p) : load_le16(p);
+}
+
+// A unit that the code page encodes: not ASCII (copied as it is), not U+FEFF (dropped), not a surrogate (a '?').
+constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
+
+}  // namespace
+
+Utf16Decoder::Utf16Decoder()
+    : raw_(raw_size), text_(new std::uint8_t[raw_size + 1]), run_(new std::uint16_t[raw_size / 2]) {}
+
+void Utf16Decoder::start(ByteSource& below, bool big_endian) {
+  below_ = &below;
+  big_endian_ = big_endian;
+  ended_ = false;
+  kept_ = 0;
+  next_ = nullptr;
+  text_end_ = nullptr;
+}
+
+std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
+  std::size_t copied = 0;
+  while (copied < n) {
+    if (next_ == text_end_) {
+      std::size_t length = 0;
+      // Where a whole piece has room, it is decoded straight there instead of through the text buffer.
+      if (n - copied > raw_size) {
+        if (!decode_more(out + copied, length)) break;
+        copied += length;
+        continue;
+      }
+      if (!decode_more(text_.get(), length)) break;
+      next_ = text_.get();
+      text_end_ = text_.get() + length;
+    }
+    std::size_t k = std::min(n - copied, static_cast<std::size_t>(text_end_ - next_));
+    std::memcpy(out + copied, next_, k);
+    next_ += k;
+    copied += k;
+  }
+  return copied;
+}
+
+// Decodes the next piece of the stream at `text` (room for raw_size + 1 bytes), its length to `length`; false
+// at the end of the stream. The piece may decode to nothing (a run of U+FEFF).
+bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
+  if (ended_) return false;
+  std::size_t wanted = raw_size - kept_;
+  std::uint8_t* raw = raw_.get();
+  std::size_t got = below_->read(raw + kept_, wanted);
+  std::size_t have = kept_ + got;
+  ended_ = got < wanted;
+  std::size_t units = have / 2;
+  // A first surrogate waits for the unit after it, unless the stream has ended.
+  if (!ended_ && units > 0) {
+    if (is_first_surrogate(utf16_unit(raw + 2 * units - 2, big_endian_))) --units;
+  }
+  length = decode(raw, units, text);
+  kept_ = have - 2 * units;
+  std::memmove(raw, raw + 2 * units, kept_);
+  if (ended_ && kept_ == 1) {
+    text[length++] = '?';
+    kept_ = 0;
+  }
+  return length > 0 || !ended_;
+}
+
+std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
+  const bool big = big_endian_;
+  auto unit = [in, big](std::size_t i) -> std::uint32_t { return utf16_unit(in + 2 * i, big); };
+  std::uint8_t* o = out;
+  std::size_t i = 0;
+  while (i < units) {
+    // Eight ASCII characters at a time: the common case of a sample line.
+    while (i + 8 <= units) {
+      std::uint64_t a = load_le64(in + 2 * i);
+      std::uint64_t b = load_le64(in + 2 * i + 8);
+      if (big) {
+        a = (a >> 8 & 0x00FF00FF00FF00FF) | (a & 0x00FF00FF00FF00FF) << 8;
+        b = (b >> 8 & 0x00FF00FF00FF00FF) | (b & 0x00FF00FF00FF00FF) << 8;
+      }
+      if (((a | b) & 0xFF80FF80FF80FF80) != 0) break;
+      // The low byte of each unit, packed: four to a half, in order.
+      a = (a | a >> 8) & 0x0000FFFF0000FFFF;
+      b = (b | b >> 8) & 0x0000FFFF0000FFFF;
+      a = (a | a >> 16) & 0xFFFFFFFF;
+      b = (b | b >> 16) & 0xFFFFFFFF;
+      store_le64(o, a | b << 32);
+      o += 8;
+      i += 8;
+    }
+    if (i == units) break;
+    std::uint32_t u = unit(i);
+    if (u < 0x80) {
+      *o++ = static_cast<std::uint8_t>(u);
+      ++i;
+    } else if (is_dropped(u)) {
+      ++i;
+    } else if (is_surrogate(u)) {
+      i += is_first_surrogate(u) && i + 1 < units && is_second_surrogate(unit(i + 1)) ? 2 : 1;
+      *o++ = '?';
+    } else {
+      std::size_t n = 0;
+      while (i < units && encoded_by_code_page(u = unit(i))) {
+        run_[n++] = static_cast<std::uint16_t>(u);
+        ++i;
+      }
+      o += platform::encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace wavcsv

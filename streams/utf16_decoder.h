@@ -1,0 +1,42 @@
+// A UTF-16 stream read as Shift_JIS, for the exchange-file reader, by the rules of code_points.h (a UTF-8 one in
+// utf8_decoder.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "streams/byte_io.h"
+#include "streams/byte_source.h"
+
+namespace wavcsv {
+
+// The UTF-16 text of the source below it (the mark already taken) as Shift_JIS. A surrogate that is not half of
+// a pair, a pair and an odd last byte each become one `?`.
+class Utf16Decoder final : public ByteSource {
+ public:
+  Utf16Decoder();
+  Utf16Decoder(ByteSource& below, bool big_endian) : Utf16Decoder() { start(below, big_endian); }
+  // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
+  void start(ByteSource& below, bool big_endian);
+
+  std::size_t read(std::uint8_t* out, std::size_t n) override;
+
+ private:
+  static constexpr std::size_t raw_size = std::size_t{1} << 18;
+
+  bool decode_more(std::uint8_t* text, std::size_t& length);
+  std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
+
+  ByteSource* below_ = nullptr;
+  bool big_endian_ = false;
+  bool ended_ = false;
+  std::size_t kept_ = 0;  // raw bytes carried over to the next read: an odd byte, or a first surrogate
+  PageBuffer raw_;
+  std::unique_ptr<std::uint8_t[]> text_;  // Shift_JIS, at most two bytes a unit, and one for an odd last byte
+  std::unique_ptr<std::uint16_t[]> run_;  // characters on their way to the code page
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* text_end_ = nullptr;
+};
+
+}  // namespace wavcsv
