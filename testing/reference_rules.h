@@ -1,7 +1,7 @@
 // The exchange-file reading rules, one byte at a time and in the plainest way: the reference that the fuzz
 // harness and the unit tests hold the reader against. Only the mapping of a character to its code page 932
-// bytes is left to the C library (iconv, one character at a time). Also where vastik finds the samples of a WAV
-// file and the header it shows for them.
+// bytes is left to the C library (iconv, one character at a time, each answer kept). Also where vastik finds the
+// samples of a WAV file and the header it shows for them.
 #pragma once
 
 #include <iconv.h>
