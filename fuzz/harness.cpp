@@ -468,7 +468,8 @@ wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source) {
 
 // The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
 std::string compare_samples(wavcsv::CsvReader& csv, wavcsv_reference::RuleReader& reader, std::uint32_t count) {
-  std::vector<std::uint8_t> scanned(2 * std::size_t{count});
+  static std::vector<std::uint8_t> scanned;  // kept from input to input, as the reader's block is
+  scanned.resize(2 * std::size_t{count});
   std::uint32_t got = csv.read_samples(scanned.data(), count);
   std::uint32_t k = 0;
   for (std::uint16_t sample = 0; k < count && reader.sample_line(sample); ++k) {
@@ -481,25 +482,40 @@ std::string compare_samples(wavcsv::CsvReader& csv, wavcsv_reference::RuleReader
   return "";
 }
 
+// The input bytes as text, without a copy.
+std::string_view text_of(std::span<const std::uint8_t> input) {
+  return {reinterpret_cast<const char*>(input.data()), input.size()};
+}
+
+// As many samples as the text has line ends, and two more.
+std::uint32_t sample_count(std::string_view text) {
+  return static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+}
+
+// One rule reader for every input: its text keeps its room.
+wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark) {
+  static wavcsv_reference::RuleReader reader;
+  reader.restart(file, take_mark);
+  return reader;
+}
+
 }  // namespace
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
   wavcsv::MemorySource source(input.data(), input.size());
   wavcsv::CsvReader& csv = memory_reader(source);
-  std::string text(input.begin(), input.end());
-  wavcsv_reference::RuleReader reader(text, false);
-  auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
-  return compare_samples(csv, reader, count);
+  std::string_view text = text_of(input);
+  return compare_samples(csv, rule_reader(text, false), sample_count(text));
 }
 
 std::string check_header_lines(std::span<const std::uint8_t> input) {
   wavcsv::MemorySource source(input.data(), input.size());
   wavcsv::CsvReader& csv = memory_reader(source);
   csv.choose_encoding();
-  std::string file(input.begin(), input.end());
-  wavcsv_reference::RuleReader reader(file);
+  std::string_view file = text_of(input);
+  wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;
-  std::string expected_comment;
+  static std::string expected_comment;  // keeps its room from input to input
   for (int line = 0; line < 13; ++line) {
     std::uint32_t value = 0;
     std::uint32_t expected_value = 0;
@@ -514,9 +530,8 @@ std::string check_header_lines(std::span<const std::uint8_t> input) {
     std::string_view got(comment.text, comment.length);
     if (got != expected_comment) return at() + difference("comment", expected_comment, std::string(got));
   }
-  // The samples after the header lines, as many as the input has line ends and two more.
-  auto count = static_cast<std::uint32_t>(std::count(file.begin(), file.end(), '\n') + 2);
-  return compare_samples(csv, reader, count);
+  // The samples after the header lines.
+  return compare_samples(csv, reader, sample_count(file));
 }
 
 }  // namespace wavcsv_fuzz

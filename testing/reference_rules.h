@@ -1,7 +1,7 @@
 // The exchange-file reading rules, one byte at a time and in the plainest way: the reference that the fuzz
 // harness and the unit tests hold the reader against. Only the mapping of a character to its code page 932
-// bytes is left to the C library (iconv, one character at a time). Also where vastik finds the samples of a WAV
-// file and the header it shows for them.
+// bytes is left to the C library (iconv, one character at a time, each answer kept). Also where vastik finds the
+// samples of a WAV file and the header it shows for them.
 #pragma once
 
 #include <iconv.h>
@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wavcsv_reference {
 
-// The Shift_JIS bytes of a code point: ASCII as it is, U+FEFF dropped, a character without Shift_JIS form `?`.
-inline std::string shift_jis_of(std::uint32_t c) {
+// The Shift_JIS bytes of a code point as the C library's iconv gives them, one character at a time: ASCII as it
+// is, U+FEFF dropped, a character without Shift_JIS form `?`.
+inline std::string shift_jis_of_by_iconv(std::uint32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
   if (c == 0xFEFF) return "";
   if (c >= 0xD800 && c <= 0xDFFF) return "?";
@@ -32,10 +34,41 @@ inline std::string shift_jis_of(std::uint32_t c) {
   return std::string(out, static_cast<std::size_t>(op - out));
 }
 
-// A UTF-16 text (its mark taken off) as Shift_JIS: a surrogate pair or a lone surrogate and an odd last byte
-// are each one `?`.
-inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian) {
+// Appends the Shift_JIS bytes of a code point to `out`. The answers for the 65,536 code points below U+10000 are
+// asked of iconv once, the first time, and kept: a fuzz target decodes hundreds of characters for each input.
+inline void append_shift_jis(std::string& out, std::uint32_t c) {
+  struct Bytes {
+    std::uint8_t length;
+    char bytes[3];
+  };
+  static const std::vector<Bytes> below_0x10000 = [] {
+    std::vector<Bytes> all(0x10000);
+    for (std::uint32_t u = 0; u < 0x10000; ++u) {
+      std::string s = shift_jis_of_by_iconv(u);
+      if (s.size() > sizeof all[u].bytes) s = "?";
+      all[u].length = static_cast<std::uint8_t>(s.size());
+      std::copy(s.begin(), s.end(), all[u].bytes);
+    }
+    return all;
+  }();
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x10000) {
+    out.append(below_0x10000[c].bytes, below_0x10000[c].length);
+  } else {
+    out += shift_jis_of_by_iconv(c);
+  }
+}
+
+inline std::string shift_jis_of(std::uint32_t c) {
   std::string out;
+  append_shift_jis(out, c);
+  return out;
+}
+
+// A UTF-16 text (its mark taken off) as Shift_JIS, appended to `out`: a surrogate pair or a lone surrogate and an
+// odd last byte are each one `?`.
+inline void append_shift_jis_of_utf16(std::string& out, std::string_view bytes, bool big_endian) {
   auto unit = [&](std::size_t i) -> std::uint32_t {
     auto b0 = static_cast<unsigned char>(bytes[2 * i]);
     auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
@@ -46,19 +79,24 @@ inline std::string shift_jis_of_utf16(const std::string& bytes, bool big_endian)
     std::uint32_t u = unit(i);
     bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF;
     if (pair) ++i;
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+    if (pair) {
+      out.push_back('?');
     } else {
-      out += pair ? "?" : shift_jis_of(u);
+      append_shift_jis(out, u);
     }
   }
-  if (bytes.size() % 2 != 0) out += "?";
+  if (bytes.size() % 2 != 0) out.push_back('?');
+}
+
+inline std::string shift_jis_of_utf16(std::string_view bytes, bool big_endian) {
+  std::string out;
+  append_shift_jis_of_utf16(out, bytes, big_endian);
   return out;
 }
 
 // The well-formed UTF-8 character at byte `i` of `s`: its length, or 0 when none starts there; `c` gets its code
 // point.
-inline std::size_t utf8_char(const std::string& s, std::size_t i, std::uint32_t& c) {
+inline std::size_t utf8_char(std::string_view s, std::size_t i, std::uint32_t& c) {
   auto b = [&](std::size_t k) -> std::uint32_t { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
   auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
   c = b(0);
@@ -78,19 +116,24 @@ inline std::size_t utf8_char(const std::string& s, std::size_t i, std::uint32_t&
   return 0;
 }
 
-// A UTF-8 text as Shift_JIS: each well-formed sequence is a character (U+FEFF none), any other byte a `?`.
-inline std::string shift_jis_of_utf8(const std::string& s) {
-  std::string out;
+// A UTF-8 text as Shift_JIS, appended to `out`: each well-formed sequence is a character (U+FEFF none), any other
+// byte a `?`.
+inline void append_shift_jis_of_utf8(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     std::uint32_t c = 0;
     std::size_t n = utf8_char(s, i, c);
-    if (n == 1) {
-      out.push_back(s[i]);  // ASCII
+    if (n == 0) {
+      out.push_back('?');
     } else {
-      out += n == 0 ? "?" : shift_jis_of(c);
+      append_shift_jis(out, c);
     }
     i += n == 0 ? 1 : n;
   }
+}
+
+inline std::string shift_jis_of_utf8(std::string_view s) {
+  std::string out;
+  append_shift_jis_of_utf8(out, s);
   return out;
 }
 
@@ -98,7 +141,7 @@ inline std::string shift_jis_of_utf8(const std::string& s) {
 // a character beyond ASCII. The header lines are the first 13 lines that hold a character other than white space
 // and U+FEFF, with the lines before them. Of a file of 1 MiB or more they must end within its first MiB (the
 // reader's first block); else the file is read as it is.
-inline bool header_reads_as_utf8(const std::string& file) {
+inline bool header_reads_as_utf8(std::string_view file) {
   constexpr std::size_t first_block = std::size_t{1} << 20;
   std::size_t lines = 0;
   std::size_t at = 0;  // where the next line starts
@@ -131,15 +174,23 @@ class RuleReader {
 
   // `file` is the whole file, mark included; without `take_mark` the text is read as it is, from its start, and
   // no encoding is chosen.
-  explicit RuleReader(const std::string& file, bool take_mark = true) {
+  explicit RuleReader(std::string_view file, bool take_mark = true) { restart(file, take_mark); }
+  RuleReader() = default;
+
+  // Reads `file` from its start, as a new reader would; the text's room is kept for the next file.
+  void restart(std::string_view file, bool take_mark = true) {
+    s_.clear();
+    pos_ = 0;
     if (!take_mark) {
       s_ = file;
-    } else if (file.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-      s_ = shift_jis_of_utf8(file.substr(3));
-    } else if (file.compare(0, 2, "\xFF\xFE") == 0 || file.compare(0, 2, "\xFE\xFF") == 0) {
-      s_ = shift_jis_of_utf16(file.substr(2), file[0] == '\xFE');
+    } else if (file.starts_with("\xEF\xBB\xBF")) {
+      append_shift_jis_of_utf8(s_, file.substr(3));
+    } else if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF")) {
+      append_shift_jis_of_utf16(s_, file.substr(2), file[0] == '\xFE');
+    } else if (header_reads_as_utf8(file)) {
+      append_shift_jis_of_utf8(s_, file);
     } else {
-      s_ = header_reads_as_utf8(file) ? shift_jis_of_utf8(file) : file;
+      s_ = file;
     }
   }
 
@@ -166,7 +217,7 @@ class RuleReader {
     if (got == Got::number && pos_ < s_.size() && at(pos_) == ',') ++pos_;
     std::size_t start = pos_;
     while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
-    comment = s_.substr(start, pos_ - start);
+    comment.assign(s_, start, pos_ - start);
     if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
     if (comment.size() > 255) comment.resize(255);
     if (pos_ < s_.size() && at(pos_++) == ',') skip_line();
