@@ -276,7 +276,7 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   e.out = program_text(expected::echo(in_name, out_name));
   // A line for each piece skipped on the way to the data chunk; a chunk's id is its four raw bytes.
   for (const auto& piece : reading.skipped) {
-    if (piece.id == "fmt ")
+    if (piece.format_bytes)
       e.out += program_text(expected::vastik::skipped_format_bytes(piece.number));
     else
       e.out += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, piece.number)), {piece.id});

@@ -259,6 +259,7 @@ struct WavReading {
   struct Skipped {
     std::string id;
     std::uint32_t number;
+    bool format_bytes = false;  // the format chunk's bytes past 16, not a chunk (a chunk may be named "fmt " too)
   };
   std::vector<Skipped> skipped;
 };
@@ -282,7 +283,7 @@ inline WavReading wav_reading(const std::string& file) {
   const std::uint64_t reach = std::min<std::uint64_t>(file.size(), std::uint64_t{1} << 20);
   std::uint64_t at = 20 + std::uint64_t{format_size} + format_size % 2;
   std::vector<WavReading::Skipped> skipped;
-  if (format_size > 16) skipped.push_back({"fmt ", format_size - 16});
+  if (format_size > 16) skipped.push_back({"fmt ", format_size - 16, true});
   while (at + 8 <= reach && file.compare(at, 4, "data") != 0) {
     std::uint32_t size = u32(at + 4);
     skipped.push_back({file.substr(at, 4), size});
