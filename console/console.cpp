@@ -27,6 +27,11 @@ void Console::drain(Stream& stream) {
   if (&stream == &standard_error_) progress_.forget();
 }
 
+bool Console::output_written() {
+  flush();
+  return std::ferror(standard_output_.file) == 0;
+}
+
 void Console::switch_to(Stream& stream) {
   if (current_ != &stream) {
     if (current_ != nullptr) drain(*current_);

@@ -64,6 +64,9 @@ class Console {
   bool error_is_terminal() const { return standard_error_.sink.is_terminal(); }
 
   void flush();
+  // Flushes, then tells whether every byte written to standard output so far has reached it (the answer to
+  // --help or --version is the whole result of such a run).
+  bool output_written();
   // Reads one byte from standard input and drops it (nothing happens at the end of the input).
   void pause();
   std::FILE* input() const { return in_; }

@@ -29,6 +29,10 @@ constexpr wavcsv::Program program = {
         {
             .done = {0, {t::press_enter}},
             .answered = {0, {}, Ending::Name::none, Ending::Order::close_then_pause, Ending::Pause::never},
+            .answer_not_written = {20,
+                                   {t::answer_not_written, t::press_line_end_key},
+                                   Ending::Name::none,
+                                   Ending::Order::close_then_pause},
             .wrong_arguments = {10,
                                 {t::two_arguments, usage_line, t::without_arguments, t::place_arguments,
                                  t::press_enter_line}},

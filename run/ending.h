@@ -29,6 +29,7 @@ struct Ending {
 struct SharedEndings {
   Ending done;                  // the conversion went through
   Ending answered;              // --help or --version as the only argument, answered on standard output
+  Ending answer_not_written;    // that answer could not be written to standard output
   Ending wrong_arguments;       // neither no file name nor two
   Ending input_name_too_long;   // more than 255 bytes
   Ending output_name_too_long;  // more than 255 bytes

@@ -136,7 +136,8 @@ const Ending* open_files(const Program& program, Session& session) {
 }  // namespace
 
 const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session) {
-  if (answer_option(args, program, console)) return &program.endings.answered;
+  if (answer_option(args, program, console))
+    return console.output_written() ? &program.endings.answered : &program.endings.answer_not_written;
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
   console.text_with_name(Console::To::output, texts::input_echo, session.input_name);
   console.text_with_name(Console::To::output, texts::output_echo, session.output_name);

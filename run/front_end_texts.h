@@ -23,5 +23,7 @@ inline constexpr std::string_view press_line_end_key = "改行キーを押すと
 inline constexpr std::string_view open_failed = "%sのオープンに失敗しました\n";
 inline constexpr std::string_view same_as_input = "%sは入力ファイルと同じファイルです\n";
 inline constexpr std::string_view write_failed = "%sへの書き込みに失敗しました\n";
+// --help or --version whose answer could not be written (a full disk, a pipe that closed).
+inline constexpr std::string_view answer_not_written = "標準出力への書き込みに失敗しました\n";
 
 }  // namespace wavcsv::texts

@@ -57,6 +57,8 @@ inline std::string same_file(const std::string& name) {
 inline std::string write_failed(const std::string& name) {
   return name + "への書き込みに失敗しました\n" + press_line_end_key;
 }
+// The answer to --help or --version could not be written to standard output.
+inline const std::string answer_not_written = std::string("標準出力への書き込みに失敗しました\n") + press_line_end_key;
 inline std::string echo(const std::string& in, const std::string& out) {
   return "indsn=[" + in + "]\notdsn=[" + out + "]\n";
 }

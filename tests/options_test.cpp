@@ -56,4 +56,33 @@ TEST(Options, HelpAndVersionAnswerOnStandardOutput) {
   }
 }
 
+// An answer that cannot be written is a failure, not an answer: a pipe whose reader has gone, a file that may
+// not grow (a full disk). The message goes to standard error, then the pause of every failure.
+TEST(Options, AnAnswerThatCannotBeWrittenIsAWriteFailure) {
+  struct Case {
+    const char* what;
+    Wiring out;
+    std::optional<std::uint64_t> file_limit;
+  };
+  const Case cases[] = {
+      {"a pipe without its reader", Wiring::no_reader, std::nullopt},
+      {"a file that may not grow past 10 bytes", Wiring::file, 10},
+  };
+  for (const std::string& program : {vastik_path(), dremlo_path()}) {
+    for (const char* option : {"--help", "--version"}) {
+      for (const Case& c : cases) {
+        // Wine does not ignore the file-size limit's signal, which ends it before the program sees the error.
+        if (c.file_limit && on_windows_launcher()) continue;
+        SCOPED_TRACE(program + " " + option + ", " + c.what);
+        ScratchFolder folder;
+        ProgramRun run =
+            run_program(program, {option},
+                        {.folder = folder.path(), .out = c.out, .err = Wiring::pipe, .file_limit = c.file_limit});
+        EXPECT_EQ(run.code, 20);
+        EXPECT_EQ(run.err, text_form(sjis(expected::answer_not_written)));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -113,6 +113,7 @@ TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},
       {&shared.answered, 0, ""},
+      {&shared.answer_not_written, 20, e::answer_not_written},
       {&shared.wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
       {&shared.input_open_failed, 11, e::open_failed("in.x")},
       {&shared.output_open_failed, 12, e::open_failed("out.x")},
@@ -141,6 +142,7 @@ TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},
       {&shared.answered, 0, ""},
+      {&shared.answer_not_written, 20, e::answer_not_written},
       {&shared.wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
       {&shared.input_open_failed, 11, e::open_failed("in.x")},
       {&shared.output_open_failed, 12, e::open_failed("out.x")},

@@ -45,6 +45,7 @@ constexpr wavcsv::Program program = {
         {
             .done = {0, {t::press_enter}, no_name, close_then_pause, Ending::Pause::interactive_only},
             .answered = {0, {}, no_name, close_then_pause, Ending::Pause::never},
+            .answer_not_written = {20, {t::answer_not_written, t::press_line_end_key}, no_name, close_then_pause},
             .wrong_arguments = {10,
                                 {t::two_arguments, usage_line, t::without_arguments, t::place_arguments,
                                  t::press_enter_line}},
@@ -79,12 +80,14 @@ constexpr const char* skipped_format_bytes_text = "[fmt ]チャンクの後ろ�
 constexpr const char* skipped_chunk_text = "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
 static_assert(wavcsv::takes_conversions(skipped_format_bytes_text, "u"));
 static_assert(wavcsv::takes_conversions(skipped_chunk_text, "ccccu"));
+constexpr const char* counter_head_text = "       /%d\r";
+static_assert(wavcsv::takes_conversions(counter_head_text, "d"));
 }  // namespace
 
 const char* const skipped_format_bytes = skipped_format_bytes_text;
 const char* const skipped_chunk = skipped_chunk_text;
 const char* const header_title = "ヘッダーの内容は以下のとおりです。\n";
-const char* const counter_head = "       /%d\r";
+const char* const counter_head = counter_head_text;
 
 namespace {
 constexpr const char* fixed_code_line = "%d,←固定（“%c%c%c%c”のunsigned long int変数代入値）\n";
