@@ -1,5 +1,5 @@
-// The writing side of the CSV exchange file: 13 header lines ("value,comment"), then one decimal sample per
-// line. Every 16-bit sample has its line ready in a table built at compile time.
+// The writing side of the CSV exchange file: the number a header line shows for a field, and the sample lines
+// (one decimal sample per line), every 16-bit sample's line ready in a table built at compile time.
 #pragma once
 
 #include <array>

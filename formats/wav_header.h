@@ -1,4 +1,5 @@
-// The 44-byte header of a canonical 16-bit PCM WAV file: three records, every field little-endian, no gaps.
+// The 44-byte header of a canonical 16-bit PCM WAV file (three records, every field little-endian, no gaps), and
+// the walk over the chunks of a file with more of them to its data chunk.
 #pragma once
 
 #include <array>

@@ -109,7 +109,8 @@ class ConsoleStream {
   // True when text must pass through convert() before write().
   bool converts() const { return converts_; }
   // Puts `text` in the terminal's form at `out` (room for growth * text.size() bytes) and returns the end of
-  // what it put there. A byte that is no character of the text's encoding shows as a replacement character.
+  // what it put there. A byte that is no character of the text's encoding shows as U+FFFD on POSIX and as the
+  // code page's default character on Windows.
   char* convert(std::string_view text, TextKind kind, char* out);
   // Hands bytes to the stream: as they are, or (when converts()) as made by convert().
   void write(const char* data, std::size_t n);

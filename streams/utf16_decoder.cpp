@@ -17,7 +17,7 @@ inline std::uint32_t utf16_unit(const std::uint8_t* p, bool big_endian) {
 }
 
 // A unit that the code page encodes: not ASCII (copied as it is), not U+FEFF (dropped), not a surrogate (a '?').
-constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && u != no_break_space && !is_surrogate(u); }
+constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && !is_dropped(u) && !is_surrogate(u); }
 
 }  // namespace
 
