@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "streams/little_endian.h"
+
 namespace wavcsv {
 
 std::uint32_t field_value(const HeaderSet& h, HeaderField field) {
@@ -68,12 +70,6 @@ namespace {
 constexpr std::uint64_t canonical_data_at = 36;
 constexpr std::uint32_t canonical_format_size = 16;
 
-std::uint32_t load_le32(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-  std::uint32_t value = 0;
-  for (unsigned i = 4; i-- > 0;) value = value << 8 | bytes[at + i];
-  return value;
-}
-
 }  // namespace
 
 bool walks_chunks(const HeaderSet& h) {
@@ -88,7 +84,7 @@ std::uint64_t first_chunk_at(const HeaderSet& h) {
 
 std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
   if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
-  return ChunkHead{at, load_le32(first, at), load_le32(first, at + 4)};
+  return ChunkHead{at, load_le32(first.data() + at), load_le32(first.data() + at + 4)};
 }
 
 std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first) {

@@ -17,6 +17,16 @@ inline std::uint16_t load_le16(const std::uint8_t* p) {
   }
 }
 
+inline std::uint32_t load_le32(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  }
+}
+
 // The one big-endian load: a UTF-16 unit of a file that puts the high byte first.
 inline std::uint16_t load_be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
