@@ -34,12 +34,25 @@ TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
   EXPECT_TRUE(wavcsv::has_odd_tail(h));
 }
 
+// Only the low 16 bits stay: a value above 0xFFFF is not held at 0xFFFF (the last two rows).
 TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
-  wavcsv::HeaderSet h{};
-  wavcsv::set_field_value(h, wavcsv::HeaderField::format_channels, 40000);
-  wavcsv::set_field_value(h, wavcsv::HeaderField::format_bitswidth, 0xFFFFFFFF);
-  EXPECT_EQ(h.format_chunk.channels, 40000u);
-  EXPECT_EQ(h.format_chunk.bitswidth, 0xFFFFu);
+  struct Row {
+    wavcsv::HeaderField field;
+    std::uint16_t wavcsv::FormatChunk::*member;
+    std::uint32_t value;
+    std::uint16_t kept;
+  };
+  const Row rows[] = {
+      {wavcsv::HeaderField::format_channels, &wavcsv::FormatChunk::channels, 40000, 40000},  // no bit to drop
+      {wavcsv::HeaderField::format_bitswidth, &wavcsv::FormatChunk::bitswidth, 0xFFFFFFFF, 0xFFFF},
+      {wavcsv::HeaderField::format_format, &wavcsv::FormatChunk::format, 0x12345678, 0x5678},
+      {wavcsv::HeaderField::format_blockalign, &wavcsv::FormatChunk::blockalign, 70000, 4464},  // 0x11170
+  };
+  for (const Row& row : rows) {
+    wavcsv::HeaderSet h{};
+    wavcsv::set_field_value(h, row.field, row.value);
+    EXPECT_EQ(h.format_chunk.*row.member, row.kept) << row.value;
+  }
 }
 
 TEST(SampleCounter, WritesEveryNumberAsSevenColumnsAndACarriageReturn) {
