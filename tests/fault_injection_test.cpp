@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "counter.h"
 #include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
@@ -655,22 +654,6 @@ TEST(PastTenMillionSamples, EverySampleKeepsItsLineAndItsPlace) {
   EXPECT_EQ(csv.find_first_not_of("0\n", at), at + 2 * zeros);
   EXPECT_TRUE(csv.compare(at + 2 * zeros, std::string::npos, sample_lines(varied)) == 0)
       << "the lines of the samples around the 10,000,000th differ";
-}
-
-// The counter is kept as text; check it where it grows by a digit, up to nine digits (2^31 - 1 has ten).
-TEST(Counter, CountsAsPrintfDoesPastSevenDigits) {
-  vastik::Counter counter;
-  char out[vastik::Counter::stride];
-  char expected[16];
-  long power = 10;  // the next growth by a digit
-  for (long n = 1; n <= 100000002; ++n) {
-    if (n > power + 2) power *= 10;
-    char* end = counter.put(out);
-    if (n >= power - 2 || n % 1000003 == 0) {
-      int length = std::snprintf(expected, sizeof expected, "%7ld\r", n);
-      ASSERT_EQ(std::string(out, end), std::string(expected, static_cast<std::size_t>(length))) << n;
-    }
-  }
 }
 
 }  // namespace

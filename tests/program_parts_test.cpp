@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "../dremlo/texts.h"
 #include "../vastik/counter.h"
@@ -55,18 +62,103 @@ TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
   }
 }
 
-TEST(SampleCounter, WritesEveryNumberAsSevenColumnsAndACarriageReturn) {
+// A stretch of numbers the counter goes through: every `every`-th of them from `first` to `last` is compared with
+// the C library's "%7u\r", and its texts from `written_from` on with `written`, the bytes written out.
+struct CounterStretch {
+  const char* name;
+  std::uint32_t first;
+  std::uint32_t last;
+  std::uint32_t every;
+  std::uint32_t written_from;
+  std::string_view written;
+};
+
+void PrintTo(const CounterStretch& s, std::ostream* os) { *os << s.name; }
+
+// The counter's texts of the stretch's numbers that it compares, one string each. By put() alone, or as vastik
+// writes them: by put_short() in blocks of the `blocks` sizes in turn while the number after the block still
+// fits the word, and by put() from there on.
+std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const std::uint32_t> blocks) {
   vastik::Counter counter;
-  char out[vastik::Counter::stride];
-  for (unsigned i = 1; i <= 10000100; ++i) {
-    std::string got(out, counter.put(out));
-    if (i < 2000 || (i > 999990 && i < 1000010) || i > 9999990) {
-      char want[32];
-      std::snprintf(want, sizeof want, "%7u\r", i);
-      ASSERT_EQ(got, want);
+  char one[vastik::Counter::stride];
+  for (std::uint32_t n = 1; n < s.first; ++n) counter.put(one);
+  std::vector<std::string> texts;
+  auto keep = [&](std::uint32_t n, const char* text, std::size_t size) {
+    if ((n - s.first) % s.every == 0) texts.emplace_back(text, size);
+  };
+  std::uint32_t n = s.first;
+  std::vector<char> block(8 * std::size_t{4096});
+  for (std::size_t call = 0; !blocks.empty(); ++call) {
+    std::uint32_t k = std::min(blocks[call % blocks.size()], s.last + 1 - n);
+    if (k == 0 || n + k >= vastik::Counter::first_long) break;
+    EXPECT_EQ(counter.put_short(block.data(), k) - block.data(), 8 * std::ptrdiff_t{k}) << "from " << n;
+    for (std::uint32_t j = 0; j < k; ++j) keep(n + j, block.data() + 8 * std::size_t{j}, 8);
+    n += k;
+  }
+  for (; n <= s.last; ++n) keep(n, one, static_cast<std::size_t>(counter.put(one) - one));
+  return texts;
+}
+
+// What the C library writes for each number the stretch compares, one string each.
+std::vector<std::string> printf_texts(const CounterStretch& s) {
+  std::vector<std::string> texts;
+  for (std::uint64_t n = s.first; n <= s.last; n += s.every) {
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "%7u\r", static_cast<unsigned>(n));
+    texts.emplace_back(text, static_cast<std::size_t>(length));
+  }
+  return texts;
+}
+
+// The stretch's texts from its number `written_from` on, joined, as many bytes as `written` holds.
+std::string written_part(const CounterStretch& s, const std::vector<std::string>& texts) {
+  std::string joined;
+  for (std::size_t i = (s.written_from - s.first) / s.every; i < texts.size() && joined.size() < s.written.size(); ++i)
+    joined += texts[i];
+  return joined.substr(0, s.written.size());
+}
+
+class SampleCounter : public ::testing::TestWithParam<CounterStretch> {};
+
+// Block sizes that start put_short() at every place in a ten: single numbers, part of a ten, whole tens and more;
+// and vastik's block.
+constexpr std::uint32_t mixed_blocks[] = {1, 2, 9, 10, 11, 37, 100, 4096};
+constexpr std::uint32_t vastik_blocks[] = {4096};
+
+TEST_P(SampleCounter, WritesEachNumberAsPrintfDoes) {
+  const CounterStretch& s = GetParam();
+  const std::vector<std::string> want = printf_texts(s);
+  std::vector<std::span<const std::uint32_t>> ways = {{}};  // put() alone
+  if (s.first + 1 < vastik::Counter::first_long) ways.insert(ways.end(), {mixed_blocks, vastik_blocks});
+  for (std::span<const std::uint32_t> blocks : ways) {
+    const std::string way = blocks.empty() ? "put" : "put_short in blocks of " + std::to_string(blocks[0]) + "...";
+    const std::vector<std::string> got = counter_texts(s, blocks);
+    EXPECT_EQ(written_part(s, got), s.written) << way;
+    ASSERT_EQ(got.size(), want.size()) << way;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i], want[i]) << way << ", number " << s.first + i * std::uint64_t{s.every};
     }
   }
 }
+
+// Where the number grows by a digit, up to nine digits (2^31 - 1 has ten); from 10,000,000 on the text no longer
+// fits put_short()'s word and vastik goes on by put().
+const CounterStretch counter_stretches[] = {
+    // clang-format off
+    {"nine_to_ten", 8, 11, 1, 8, "      8\r      9\r     10\r     11\r"},
+    {"99_to_100", 98, 101, 1, 98, "     98\r     99\r    100\r    101\r"},
+    {"one_to_1999", 1, 1999, 1, 998, "    998\r    999\r   1000\r   1001\r"},
+    {"9999_to_10000", 9998, 10002, 1, 9998, "   9998\r   9999\r  10000\r  10001\r  10002\r"},
+    {"99999_to_100000", 99998, 100002, 1, 99998, "  99998\r  99999\r 100000\r 100001\r 100002\r"},
+    {"999999_to_1000000", 999991, 1000009, 1, 999998, " 999998\r 999999\r1000000\r1000001\r"},
+    {"9999999_to_10000000", 9999991, 10000100, 1, 9999998, "9999998\r9999999\r10000000\r10000001\r"},
+    {"99999999_to_100000000", 99999998, 100000002, 1, 99999998, "99999998\r99999999\r100000000\r100000001\r"},
+    {"every_1000003rd_to_100000002", 1000003, 100000002, 1000003, 9000027, "9000027\r10000030\r11000033\r"},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Stretches, SampleCounter, ::testing::ValuesIn(counter_stretches),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct Expected {
   const wavcsv::Ending* ending;
