@@ -120,6 +120,8 @@ const std::vector<Case> cases = {
      std::nullopt, {}, std::nullopt},
     {"output_is_the_input", {"in.csv", "in.csv"}, "", mono3_csv, 12, expected::same_file("in.csv"), std::nullopt, {},
      std::nullopt},
+    {"full_disk_is_reported_before_the_success_prompt", {"in.csv", "/dev/full"}, "", mono3_csv, 20,
+     expected::write_failed("/dev/full"), std::nullopt, {}, std::nullopt},
     // Early ends.
     {"samples_missing", in_out, "", plain_header("8") + "1\n2\n", 13, ed::early_end, std::nullopt, {},
      plain_wav(8, sample_bytes({1, 2}))},
@@ -324,14 +326,6 @@ TEST(DremloRun, Utf8FileWithoutAMarkThroughAPipeReadsAsItsShiftJisForm) {
   EXPECT_EQ(piped.code, 0);
   EXPECT_EQ(piped.out.substr(piped.out.find('\n')), shift_jis.out.substr(shift_jis.out.find('\n')));
   EXPECT_TRUE(read_file(folder / "out.wav") == wav);
-}
-
-TEST(DremloRun, FullDiskIsReportedBeforeTheSuccessPrompt) {
-  ScratchFolder folder;
-  write_file(folder / "in.csv", sjis(mono3_csv));
-  ProgramRun run = run_program(dremlo_path(), {"in.csv", "/dev/full"}, "", folder.path());
-  EXPECT_EQ(run.code, 20);
-  EXPECT_EQ(run.err, text_form(sjis(expected::write_failed("/dev/full"))));
 }
 
 }  // namespace

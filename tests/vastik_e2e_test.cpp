@@ -103,6 +103,8 @@ const std::vector<Case> cases = {
      expected::open_failed("no/out.csv"), expected::echo("in.wav", "no/out.csv"), std::nullopt},
     {"output_is_the_input", {"in.wav", "./in.wav"}, "", {{"in.wav", mono3}}, 12, expected::same_file("./in.wav"),
      expected::echo("in.wav", "./in.wav"), std::nullopt},
+    {"full_disk_is_reported_with_code_20", {"in.wav", "/dev/full"}, "", {{"in.wav", mono3}}, 20,
+     counter3 + expected::write_failed("/dev/full"), std::nullopt, std::nullopt},
     // The checks, after the 13 header lines are written.
     {"text_file_is_no_wav", {"in.wav", "out.csv"}, "", {{"in.wav", std::string(60, 'x')}}, 14, ev::not_wav,
      std::nullopt,
@@ -120,6 +122,8 @@ const std::vector<Case> cases = {
      ev::not_16_bit, std::nullopt, std::nullopt},
     {"interactive_check_fails_and_pauses", {}, "in.wav\nout.csv\n", {{"in.wav", make_wav({.bitswidth = 24}, "")}},
      17, expected::banner + ev::prompt_in + ev::prompt_out + ev::not_16_bit, std::nullopt, std::nullopt},
+    {"check_failure_on_a_full_disk_keeps_its_own_code", {"in.wav", "/dev/full"}, "",
+     {{"in.wav", make_wav({.bitswidth = 8}, "")}}, 17, ev::not_16_bit, std::nullopt, std::nullopt},
     // Samples.
     {"no_samples", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({}, "")}}, 0, "       /0\r", std::nullopt,
      mono_header(0)},
@@ -392,21 +396,6 @@ TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
     EXPECT_EQ(run.err, text_form(sjis(expected::same_file(link))));
     EXPECT_EQ(read_file(folder / "in.wav"), mono3);
   }
-}
-
-TEST(VastikRun, FullDiskIsReportedWithCode20) {
-  ScratchFolder folder;
-  write_file(folder / "in.wav", mono3);
-  ProgramRun run = run_program(vastik_path(), {"in.wav", "/dev/full"}, "", folder.path());
-  EXPECT_EQ(run.code, 20);
-  EXPECT_EQ(run.err, text_form(sjis(counter3 + expected::write_failed("/dev/full"))));
-}
-
-TEST(VastikRun, CheckFailureOnAFullDiskKeepsItsOwnCode) {
-  ScratchFolder folder;
-  write_file(folder / "in.wav", make_wav({.bitswidth = 8}, ""));
-  ProgramRun run = run_program(vastik_path(), {"in.wav", "/dev/full"}, "", folder.path());
-  EXPECT_EQ(run.code, 17);
 }
 
 }  // namespace
