@@ -584,13 +584,14 @@ TEST(SampleScanner, StopsWhereTheInputEnds) {
 }
 
 // The scanner reads only the bytes the input holds, also where the input ends inside a line. It looks at a line
-// eight bytes at a time from where the line starts, so it may do so only while eight bytes of the input are
-// left there. A line it takes that way is eight bytes at the most, so n such lines need 8 * n bytes from the
-// start of the first; the scanner asks for `margin` bytes more than that (8 today). Any margin from 0 on keeps
-// every look inside the input, a last line at the very end of it included: with 7 no byte beyond the data is
-// read. A scanner that looks past the end sees what an earlier block left in the buffer there: here the input
-// ends shortly after a refill, and the bytes behind its end are those of the file's start ("12\n" and
-// "1234567\n" lines), so such a scanner reads samples that the input does not hold.
+// from where the line starts, eight bytes at once and the ninth for a CR LF after seven digits, so it may do so
+// only while nine bytes of the input are left there. A line it takes that way is nine bytes at the most
+// ("1234567\r\n"), so n such lines need 9 * n bytes from the start of the first; the scanner asks for `margin`
+// bytes more than that (8 today). Any margin from 0 on keeps every look inside the input, a last line at the very
+// end of it included: with 7 no byte beyond the data is read. A scanner that looks past the end sees what an
+// earlier block left in the buffer there: here the input ends shortly after a refill, and the bytes behind its end
+// are those of the file's start ("12\n" and "1234567\n" lines), so such a scanner reads samples that the input
+// does not hold.
 TEST(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
   constexpr std::size_t long_lines = BlockReader::block_size / 8;
   std::string all_long;  // "1234567\n" lines

@@ -1,8 +1,9 @@
-// Faults from outside the programs: an output that stops taking bytes at a chosen position (a file-size limit
-// on the child process), an input that is a folder, a full device; closed standard descriptors, readers that
-// go away, a run stopped at its pause, a close that fails; and data sizes that announce about 2^31 samples
-// while the file holds a few. The built programs run as child processes, with every signal at its default
-// disposition.
+// The built programs under faults from outside them, and in runs too large for the end-to-end tables.
+// The faults: an output that stops taking bytes at a chosen position (a file-size limit on the child process), an
+// input that is a folder, a full device; closed standard descriptors, readers that go away, a run stopped at its
+// pause, a close that fails. The large runs: data sizes that announce about 2^31 samples while the file holds a
+// few, and runs past the 10,000,000th sample, where the counter grows past its seven columns. The programs run as
+// child processes, with every signal at its default disposition.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -588,6 +589,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DremloHugeSize, ::testing::ValuesIn(dremlo_huge)
   }
   return "line_" + name;
 });
+
+// --- past the 10,000,000th sample ----------------------------------------------------------------------------
 
 // Real runs where the counter leaves its seven columns: it keeps counting, also in the early-end message that
 // shows the number of the missing sample, and every present sample still gets its line.
