@@ -68,16 +68,13 @@ namespace {
 
 constexpr std::size_t wide_capacity = sizeof FileName{}.wide / sizeof(wchar_t) - 1;
 
-bool is_high_surrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The UTF-8 of a UTF-16 text; a lone surrogate takes the three bytes its value would have.
 std::string utf8_of(const wchar_t* units) {
   std::string out;
   for (std::size_t i = 0; units[i] != 0; ++i) {
     std::uint32_t c = static_cast<std::uint16_t>(units[i]);
     std::uint32_t next = static_cast<std::uint16_t>(units[i + 1]);
-    if (is_high_surrogate(c) && is_low_surrogate(next)) {
+    if (IS_SURROGATE_PAIR(c, next)) {
       c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
       ++i;
     }
@@ -142,10 +139,7 @@ bool take_code_page_bytes(FileName& name) {
   std::size_t size = 0;
   const wchar_t* units = name.wide;
   for (std::size_t i = 0; units[i] != 0;) {
-    int k = is_high_surrogate(static_cast<std::uint16_t>(units[i])) &&
-                    is_low_surrogate(static_cast<std::uint16_t>(units[i + 1]))
-                ? 2
-                : 1;
+    int k = IS_SURROGATE_PAIR(units[i], units[i + 1]) ? 2 : 1;
     char piece[8];
     BOOL defaulted = FALSE;
     int made = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units + i, k, piece, sizeof piece, "?", &defaulted);
