@@ -16,7 +16,9 @@ GUIDE_POINTS = [
     ("dremlo waits for Enter", "dremlo は変換に成功したときも必ず最後にEnterキーを待ちます"),
     ("a path copied from Explorer works", "「パスのコピー」"),
     ("a file dropped on the window works", "ドラッグ＆ドロップ"),
-] + [("exit code %d" % code, "\r\n    %d  " % code) for code in [0] + list(range(10, 21))]
+    ("a WAV file piped into vastik as -", "| vastik - "),
+    ("a CSV file piped into dremlo as -", "| dremlo - "),
+] + [("exit code %d" % code, "\r\n    %d  " % code) for code in [0] + list(range(10, 22))]
 
 
 def main():
