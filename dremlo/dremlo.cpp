@@ -1,10 +1,10 @@
 // dremlo's conversion: the 13 header lines shown and written as the WAV header, then two bytes per sample line.
-#include "dremlo.h"
+#include "dremlo/dremlo.h"
 
 #include <algorithm>
 
+#include "dremlo/texts.h"
 #include "formats/csv_reader.h"
-#include "texts.h"
 
 namespace dremlo {
 namespace {

@@ -2,7 +2,7 @@
 // Every byte of these texts is required exactly as it stands, quirks included: the
 // leading "1" of the early-end message, the ASCII "|" (and the space after it) in the FormatChunk.format line
 // where every other line has a full-width "｜", and the texts that end without a line end. Do not fix them.
-#include "texts.h"
+#include "dremlo/texts.h"
 
 #include "console/shift_jis_check.h"
 #include "run/front_end_texts.h"

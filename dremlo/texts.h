@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "dremlo.h"
+#include "dremlo/dremlo.h"
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"

@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "dremlo.h"
+#include "dremlo/dremlo.h"
 #include "expected_texts.h"
 #include "formats/csv_reader.h"
-#include "reference_rules.h"
 #include "run/run.h"
-#include "scratch_files.h"
 #include "streams/byte_source.h"
-#include "vastik.h"
+#include "testing/reference_rules.h"
+#include "testing/scratch_files.h"
+#include "vastik/vastik.h"
 
 namespace wavcsv_fuzz {
 namespace {

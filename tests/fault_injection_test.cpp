@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "counter.h"
 #include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "vastik/counter.h"
 
 namespace {
 

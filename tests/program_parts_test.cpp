@@ -7,13 +7,13 @@
 #include <random>
 #include <set>
 
-#include "../dremlo/texts.h"
-#include "../vastik/counter.h"
-#include "../vastik/texts.h"
+#include "dremlo/texts.h"
 #include "expected_texts.h"
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "support.h"
+#include "vastik/counter.h"
+#include "vastik/texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // numbered early-end messages "(1)" "(2)" "(5)" "(6)" (there is no 3 or 4), the texts that end without a line
 // end, the tabs, the mix of "Enterキー" and "エンターキー" and of full-width and half-width characters, and the
 // widths of the hexadecimal displays ("%04X" for most 32-bit values). Do not fix them.
-#include "texts.h"
+#include "vastik/texts.h"
 
 #include "console/shift_jis_check.h"
 #include "run/front_end_texts.h"

@@ -7,7 +7,7 @@
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
-#include "vastik.h"
+#include "vastik/vastik.h"
 
 namespace vastik {
 

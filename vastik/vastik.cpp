@@ -1,5 +1,5 @@
 // vastik's conversion: the WAV header shown and written as 13 CSV lines, checked, then one line per sample.
-#include "vastik.h"
+#include "vastik/vastik.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <span>
 
-#include "counter.h"
 #include "formats/csv_writer.h"
 #include "streams/little_endian.h"
-#include "texts.h"
+#include "vastik/counter.h"
+#include "vastik/texts.h"
 
 namespace vastik {
 namespace {
