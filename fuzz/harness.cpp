@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dremlo/dremlo.h"
-#include "expected_texts.h"
 #include "formats/csv_reader.h"
 #include "run/run.h"
 #include "streams/byte_source.h"
+#include "testing/expected_texts.h"
 #include "testing/reference_rules.h"
 #include "testing/scratch_files.h"
 #include "vastik/vastik.h"

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "dremlo/texts.h"
-#include "expected_texts.h"
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 #include "vastik/counter.h"
 #include "vastik/texts.h"
 
