@@ -28,10 +28,10 @@ constexpr wavcsv::Program program = {
     .endings =
         {
             .done = {0, {t::press_enter}},
-            .answered = {0, {}, Ending::Name::none, Ending::Order::close_then_pause, Ending::Pause::never},
+            .answered = {0, {}, Ending::ShownName::none, Ending::Order::close_then_pause, Ending::Pause::never},
             .answer_not_written = {20,
                                    {t::answer_not_written, t::press_line_end_key},
-                                   Ending::Name::none,
+                                   Ending::ShownName::none,
                                    Ending::Order::close_then_pause},
             .wrong_arguments = {10,
                                 {t::two_arguments, usage_line, t::without_arguments, t::place_arguments,
@@ -42,10 +42,10 @@ constexpr wavcsv::Program program = {
             .output_name_too_long =
                 {15,
                  {"出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n", t::press_enter}},
-            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input},
-            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output},
-            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
-            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output},
+            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::ShownName::input},
+            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::ShownName::output},
+            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::ShownName::output},
+            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::ShownName::output},
         },
     .convert = convert,
 };

@@ -11,15 +11,16 @@
 
 namespace wavcsv {
 
-// How a run ends. The texts go to standard error in order; the first may hold one "%s" for a name.
+// How a run ends. The texts go to standard error in order; the first may hold one "%s", which shows the file
+// name that `shown_name` says.
 struct Ending {
-  enum class Name : std::uint8_t { none, input, output };
+  enum class ShownName : std::uint8_t { none, input, output };
   enum class Order : std::uint8_t { close_then_pause, pause_then_close };
   enum class Pause : std::uint8_t { always, interactive_only, never };
 
   int code;
   std::array<std::string_view, 5> texts;
-  Name name = Name::none;
+  ShownName shown_name = ShownName::none;
   Order order = Order::pause_then_close;
   Pause pause = Pause::always;
 };

@@ -26,7 +26,7 @@ constexpr std::string_view not_wav_text = "wavファイルではありません�
 constexpr std::string_view not_16_bit_text =
     "このソフトでは1サンプルを2バイトで表現したファイルのみを処理します。エンターキーを押すと終了します。";
 
-constexpr auto no_name = Ending::Name::none;
+constexpr auto no_name = Ending::ShownName::none;
 constexpr auto pause_then_close = Ending::Order::pause_then_close;
 constexpr auto close_then_pause = Ending::Order::close_then_pause;
 
@@ -55,10 +55,10 @@ constexpr wavcsv::Program program = {
             .output_name_too_long = {19,
                                      {"出力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
                                       t::press_enter}},
-            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input},
-            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output},
-            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
-            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output, pause_then_close},
+            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::ShownName::input},
+            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::ShownName::output},
+            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::ShownName::output},
+            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::ShownName::output, pause_then_close},
         },
     .convert = convert,
 };
