@@ -4,14 +4,18 @@
 #include <array>
 #include <string_view>
 
-#include "dremlo/dremlo.h"
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
+#include "run/program.h"
 
 namespace dremlo {
 
-// dremlo's own endings. With the shared ones in `program` (dremlo.h), every way a run of dremlo ends.
+// What dremlo's front end says, and the endings both programs have as dremlo has them.
+extern const wavcsv::FrontEndWords front_end_words;
+extern const wavcsv::SharedEndings shared_endings;
+
+// dremlo's own endings. With the shared ones, every way a run of dremlo ends.
 struct Endings {
   wavcsv::Ending early_end;  // the input ends before a header line's or a sample line's number
 };

@@ -25,8 +25,8 @@ struct Ending {
   Pause pause = Pause::always;
 };
 
-// The endings that the front end and the shared run give. Both programs have them; each program's table gives
-// them its own codes and texts.
+// The endings that the front end and the shared run give. Both programs have them; run/shared_endings.h makes
+// them from what is each program's own, in the program's text table.
 struct SharedEndings {
   Ending done;                  // the conversion went through
   Ending answered;              // --help or --version as the only argument, answered on standard output

@@ -107,8 +107,10 @@ const Ending* take_names(std::span<const char* const> args, const Program& progr
   if (args.size() == 1) {
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
-    if (!read_name(console, program.input_prompt, session.input_name)) return &program.endings.input_name_too_long;
-    if (!read_name(console, program.output_prompt, session.output_name)) return &program.endings.output_name_too_long;
+    if (!read_name(console, program.words.input_prompt, session.input_name))
+      return &program.endings.input_name_too_long;
+    if (!read_name(console, program.words.output_prompt, session.output_name))
+      return &program.endings.output_name_too_long;
     return nullptr;
   }
   if (args.size() == 3) {
@@ -154,12 +156,12 @@ bool answer_option(std::span<const char* const> args, const Program& program, Co
 #endif
   if (help) {
     console.out(texts::two_arguments);
-    console.out(program.usage_line);
+    console.out(program.words.usage_line);
     console.out(texts::without_arguments);
     return true;
   }
   if (option == "--version") {
-    console.outf("%.*s %s\n", static_cast<int>(program.version_name.size()), program.version_name.data(),
+    console.outf("%.*s %s\n", static_cast<int>(program.words.version_name.size()), program.words.version_name.data(),
                  WAVCSV_VERSION);
     return true;
   }

@@ -108,7 +108,7 @@ void expect_endings(const Expected (&table)[N], std::initializer_list<wavcsv::Mo
 
 TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  const wavcsv::SharedEndings& shared = vastik::program.endings;
+  const wavcsv::SharedEndings& shared = vastik::shared_endings;
   const vastik::Endings& own = vastik::endings;
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},
@@ -137,7 +137,7 @@ TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
 
 TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  const wavcsv::SharedEndings& shared = dremlo::program.endings;
+  const wavcsv::SharedEndings& shared = dremlo::shared_endings;
   const dremlo::Endings& own = dremlo::endings;
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},

@@ -1,4 +1,4 @@
-// Everything vastik says, its settings and how each of its runs ends.
+// Everything vastik says, and how each of its runs ends.
 // Every byte of these texts is required exactly as it stands, quirks included: the
 // numbered early-end messages "(1)" "(2)" "(5)" "(6)" (there is no 3 or 4), the texts that end without a line
 // end, the tabs, the mix of "Enterキー" and "エンターキー" and of full-width and half-width characters, and the
@@ -6,16 +6,14 @@
 #include "vastik/texts.h"
 
 #include "console/shift_jis_check.h"
-#include "run/front_end_texts.h"
+#include "run/shared_endings.h"
 
 namespace vastik {
-namespace t = wavcsv::texts;
 using wavcsv::Ending;
 using wavcsv::HeaderField;
 
 namespace {
 
-constexpr std::string_view usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n";
 constexpr std::string_view early_end_low_text = "予定外にファイルの終点に達しました(1)。Enterキーを押すと終了します";
 constexpr std::string_view early_end_high_text = "予定外にファイルの終点に達しました(2)。Enterキーを押すと終了します";
 constexpr std::string_view early_end_tail_low_text =
@@ -32,38 +30,25 @@ constexpr auto close_then_pause = Ending::Order::close_then_pause;
 
 }  // namespace
 
-// The settings, and how each run ends: its exit code, its texts (the name they show), its close order and when it
-// pauses.
-constexpr wavcsv::Program program = {
-    .input_mode = "rb",
-    .output_mode = "w",
+constexpr wavcsv::FrontEndWords front_end_words = {
     .input_prompt = "csvに変更するwavファイル名を入力して下さい\t",
     .output_prompt = "出力するcsvのファイル名を入力して下さい\t\t",
-    .usage_line = usage_line,
+    .usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n",
     .version_name = "vastik",
-    .endings =
-        {
-            .done = {0, {t::press_enter}, no_name, close_then_pause, Ending::Pause::interactive_only},
-            .answered = {0, {}, no_name, close_then_pause, Ending::Pause::never},
-            .answer_not_written = {20, {t::answer_not_written, t::press_line_end_key}, no_name, close_then_pause},
-            .wrong_arguments = {10,
-                                {t::two_arguments, usage_line, t::without_arguments, t::place_arguments,
-                                 t::press_enter_line}},
-            .input_name_too_long = {18,
-                                    {"入力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
-                                     t::press_enter}},
-            .output_name_too_long = {19,
-                                     {"出力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
-                                      t::press_enter}},
-            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::ShownName::input},
-            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::ShownName::output},
-            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::ShownName::output},
-            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::ShownName::output, pause_then_close},
-        },
-    .convert = convert,
 };
 
-// The endings of vastik's own checks (vastik.cpp), in the same form.
+// How each run ends: its exit code, its texts (the name they show), its close order and when it pauses. First
+// the endings both programs have, with vastik's own codes and texts where they differ.
+constexpr wavcsv::SharedEndings shared_endings = wavcsv::shared_endings_of(
+    front_end_words,
+    {
+        .input_name_too_long = {18, "入力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
+        .output_name_too_long = {19, "出力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
+        .done_order = close_then_pause,
+        .done_pause = Ending::Pause::interactive_only,
+    });
+
+// Then the endings of vastik's own checks (vastik.cpp).
 constexpr Endings endings = {
     .early_end_low = {13, {early_end_low_text}, no_name, pause_then_close},
     .early_end_high = {13, {early_end_high_text}, no_name, pause_then_close},

@@ -7,11 +7,15 @@
 #include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
-#include "vastik/vastik.h"
+#include "run/program.h"
 
 namespace vastik {
 
-// vastik's own endings. With the shared ones in `program` (vastik.h), every way a run of vastik ends.
+// What vastik's front end says, and the endings both programs have as vastik has them.
+extern const wavcsv::FrontEndWords front_end_words;
+extern const wavcsv::SharedEndings shared_endings;
+
+// vastik's own endings. With the shared ones, every way a run of vastik ends.
 struct Endings {
   wavcsv::Ending early_end_low;        // a sample's low byte is missing
   wavcsv::Ending early_end_high;       // a sample's high byte is missing
