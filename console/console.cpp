@@ -105,25 +105,25 @@ void Console::end_progress() {
   if (standard_error_.sink.is_terminal()) write(standard_error_, "\n", TextKind::program);
 }
 
-void Console::writef(Stream& stream, const char* format, std::va_list args) {
+void Console::writef(Stream& stream, const char* pattern, std::va_list args) {
   char text[1024];
-  int n = std::vsnprintf(text, sizeof text, format, args);
+  int n = std::vsnprintf(text, sizeof text, pattern, args);
   if (n > 0)
     write(stream, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1),
           TextKind::program);
 }
 
-void Console::outf(const char* format, ...) {
+void Console::outf(const char* pattern, ...) {
   std::va_list args;
-  va_start(args, format);
-  writef(standard_output_, format, args);
+  va_start(args, pattern);
+  writef(standard_output_, pattern, args);
   va_end(args);
 }
 
-void Console::errf(const char* format, ...) {
+void Console::errf(const char* pattern, ...) {
   std::va_list args;
-  va_start(args, format);
-  writef(standard_error_, format, args);
+  va_start(args, pattern);
+  writef(standard_error_, pattern, args);
   va_end(args);
 }
 

@@ -4,8 +4,8 @@
 // where every other line has a full-width "｜", and the texts that end without a line end. Do not fix them.
 #include "dremlo/texts.h"
 
-#include "console/shift_jis_check.h"
 #include "run/shared_endings.h"
+#include "run/shift_jis_check.h"
 
 namespace dremlo {
 using wavcsv::Ending;

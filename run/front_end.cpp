@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/shift_jis_check.h"
 #include "platform/platform.h"
 #include "run/front_end_texts.h"
+#include "run/shift_jis_check.h"
 
 namespace wavcsv {
 namespace {

@@ -5,8 +5,8 @@
 // widths of the hexadecimal displays ("%04X" for most 32-bit values). Do not fix them.
 #include "vastik/texts.h"
 
-#include "console/shift_jis_check.h"
 #include "run/shared_endings.h"
+#include "run/shift_jis_check.h"
 
 namespace vastik {
 using wavcsv::Ending;
@@ -60,19 +60,11 @@ constexpr Endings endings = {
     .not_16_bit = {17, {not_16_bit_text}, no_name, close_then_pause},
 };
 
-namespace {
-constexpr const char* skipped_format_bytes_text = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
-constexpr const char* skipped_chunk_text = "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
-static_assert(wavcsv::takes_conversions(skipped_format_bytes_text, "u"));
-static_assert(wavcsv::takes_conversions(skipped_chunk_text, "ccccu"));
-constexpr const char* counter_head_text = "       /%d\r";
-static_assert(wavcsv::takes_conversions(counter_head_text, "d"));
-}  // namespace
-
-const char* const skipped_format_bytes = skipped_format_bytes_text;
-const char* const skipped_chunk = skipped_chunk_text;
+constexpr wavcsv::Pattern<unsigned> skipped_format_bytes = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
+constexpr wavcsv::Pattern<char, char, char, char, unsigned> skipped_chunk =
+    "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
 const char* const header_title = "ヘッダーの内容は以下のとおりです。\n";
-const char* const counter_head = counter_head_text;
+constexpr wavcsv::Pattern<int> counter_head = "       /%d\r";
 
 namespace {
 constexpr const char* fixed_code_line = "%d,←固定（“%c%c%c%c”のunsigned long int変数代入値）\n";
