@@ -74,7 +74,7 @@ void Console::text_with_name(To to, std::string_view text, const FileName& name)
 char* Console::progress_room(std::size_t n) {
   Stream& s = standard_error_;
   switch_to(s);
-  char* at = progress_.start(s.next);
+  char* at = progress_.next_text_at(s.next);
   if (static_cast<std::size_t>(s.limit - at) < n) {
     drain(s);
     at = s.next;
@@ -88,7 +88,7 @@ void Console::progress_commit(char* end) {
     s.next = end;
     return;
   }
-  char* begin = progress_.start(s.next);
+  char* begin = progress_.next_text_at(s.next);
   if (end == begin) return;
   char text[ProgressCoalescing::text_room];
   std::size_t size = progress_.last_text(begin, end, text);

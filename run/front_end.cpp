@@ -137,7 +137,8 @@ const Ending* open_files(const Program& program, Session& session) {
 
 }  // namespace
 
-const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session) {
+const Ending* run_front_end(std::span<const char* const> args, const Program& program, Console& console,
+                            Session& session) {
   if (answer_option(args, program, console))
     return console.output_written() ? &program.endings.answered : &program.endings.answer_not_written;
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;

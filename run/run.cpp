@@ -18,7 +18,7 @@ int run_over_standard_streams(const Program& program, std::span<const char* cons
 int run(const Program& program, std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(in, out, err);
   Session session;
-  const Ending* stopped = start(args, program, console, session);
+  const Ending* stopped = run_front_end(args, program, console, session);
   const Ending& ending = stopped != nullptr ? *stopped : program.convert(console, session);
   return end_run(ending, program.endings.write_failed, console, session);
 }
