@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
 #include "formats/wav_header.h"
 #include "run/ending.h"
