@@ -1,4 +1,4 @@
-// dremlo's entry: the shared run over dremlo's table.
+// dremlo's entry: the shared run over dremlo's table; on Windows wmain, which gets the arguments in UTF-16.
 #include "dremlo/dremlo.h"
 #include "run/run.h"
 

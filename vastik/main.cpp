@@ -1,4 +1,4 @@
-// vastik's entry: the shared run over vastik's table.
+// vastik's entry: the shared run over vastik's table; on Windows wmain, which gets the arguments in UTF-16.
 #include "run/run.h"
 #include "vastik/vastik.h"
 
