@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "wav_builder.h"
+#include "testing/wav_builder.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ void Console::text_with_name(To to, std::string_view text, const FileName& name)
 char* Console::progress_room(std::size_t n) {
   Stream& s = standard_error_;
   switch_to(s);
-  char* at = progress_.start(s.next);
+  char* at = progress_.next_text_at(s.next);
   if (static_cast<std::size_t>(s.limit - at) < n) {
     drain(s);
     at = s.next;
@@ -88,7 +88,7 @@ void Console::progress_commit(char* end) {
     s.next = end;
     return;
   }
-  char* begin = progress_.start(s.next);
+  char* begin = progress_.next_text_at(s.next);
   if (end == begin) return;
   char text[ProgressCoalescing::text_room];
   std::size_t size = progress_.last_text(begin, end, text);
@@ -105,25 +105,25 @@ void Console::end_progress() {
   if (standard_error_.sink.is_terminal()) write(standard_error_, "\n", TextKind::program);
 }
 
-void Console::writef(Stream& stream, const char* format, std::va_list args) {
+void Console::writef(Stream& stream, const char* pattern, std::va_list args) {
   char text[1024];
-  int n = std::vsnprintf(text, sizeof text, format, args);
+  int n = std::vsnprintf(text, sizeof text, pattern, args);
   if (n > 0)
     write(stream, std::string_view(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1),
           TextKind::program);
 }
 
-void Console::outf(const char* format, ...) {
+void Console::outf(const char* pattern, ...) {
   std::va_list args;
-  va_start(args, format);
-  writef(standard_output_, format, args);
+  va_start(args, pattern);
+  writef(standard_output_, pattern, args);
   va_end(args);
 }
 
-void Console::errf(const char* format, ...) {
+void Console::errf(const char* pattern, ...) {
   std::va_list args;
-  va_start(args, format);
-  writef(standard_error_, format, args);
+  va_start(args, pattern);
+  writef(standard_error_, pattern, args);
   va_end(args);
 }
 

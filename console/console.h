@@ -19,13 +19,14 @@
 #include <memory>
 #include <string_view>
 
+#include "console/pattern.h"
 #include "console/progress_coalescing.h"
 #include "platform/platform.h"
 
 #if defined(__GNUC__)
-#define WAVCSV_PRINTF(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#define WAVCSV_PRINTF(pattern_index, first_arg) __attribute__((format(printf, pattern_index, first_arg)))
 #else
-#define WAVCSV_PRINTF(format_index, first_arg)
+#define WAVCSV_PRINTF(pattern_index, first_arg)
 #endif
 
 namespace wavcsv {
@@ -43,9 +44,16 @@ class Console {
   // The program's own texts (Shift_JIS).
   void out(std::string_view text) { write(standard_output_, text, platform::TextKind::program); }
   void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
-  // printf-style texts; the bytes are written as formatted, zero bytes from %c included.
-  void outf(const char* format, ...) WAVCSV_PRINTF(2, 3);
-  void errf(const char* format, ...) WAVCSV_PRINTF(2, 3);
+  // printf-style texts; the bytes are written as printf makes them, zero bytes from %c included.
+  void outf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  void errf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  // The same for a checked pattern, whose arguments must be of the types it takes (console/pattern.h).
+  template <typename... Args, typename... Given>
+  requires fits_pattern<Pattern<Args...>, Given...>
+  void outf(const Pattern<Args...>& pattern, Given... given) { outf(pattern.text(), static_cast<Args>(given)...); }
+  template <typename... Args, typename... Given>
+  requires fits_pattern<Pattern<Args...>, Given...>
+  void errf(const Pattern<Args...>& pattern, Given... given) { errf(pattern.text(), static_cast<Args>(given)...); }
   // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
   // a console the name in its console_form().
   void text_with_name(To to, std::string_view text, const FileName& name);
@@ -82,7 +90,7 @@ class Console {
   };
   Stream& stream(To to) { return to == To::output ? standard_output_ : standard_error_; }
   void write(Stream& stream, std::string_view text, platform::TextKind kind);
-  void writef(Stream& stream, const char* format, std::va_list args) WAVCSV_PRINTF(3, 0);
+  void writef(Stream& stream, const char* pattern, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
   void drain(Stream& stream);
 

@@ -21,7 +21,7 @@ class ProgressCoalescing {
   // The texts to come are shown right-aligned in `columns` columns at least.
   void align(std::size_t columns) { columns_ = columns; }
   // Where the next texts go in a buffer whose first free byte is `next`: over the last one not shown yet.
-  char* start(char* next) const { return last_ != nullptr ? last_ : next; }
+  char* next_text_at(char* next) const { return last_ != nullptr ? last_ : next; }
   // The last text stands at `at` in the buffer until forget().
   void stands_at(char* at) { last_ = at; }
   // Something was written after the last text, or the buffer was handed on: that text stays as it is.

@@ -1,10 +1,10 @@
 // dremlo's conversion: the 13 header lines shown and written as the WAV header, then two bytes per sample line.
-#include "dremlo.h"
+#include "dremlo/dremlo.h"
 
 #include <algorithm>
 
+#include "dremlo/texts.h"
 #include "formats/csv_reader.h"
-#include "texts.h"
 
 namespace dremlo {
 namespace {
@@ -15,23 +15,17 @@ using wavcsv::CsvReader;
 using wavcsv::Ending;
 using wavcsv::HeaderSet;
 
-// Passes the arguments of display_conversions for the kind of the field.
+// Shows the field with the arguments of its kind's display.
 void show_field(Console& console, const wavcsv::FieldInfo& field, std::uint32_t value,
                 const wavcsv::CommentText& comment) {
-  const char* display = header_displays[static_cast<std::size_t>(field.field)].format;
-  switch (field.kind()) {
-    case wavcsv::FieldKind::code: {
-      auto c = wavcsv::code_chars(value);
-      console.outf(display, c[0], c[1], c[2], c[3], comment.text);
-      break;
-    }
-    case wavcsv::FieldKind::bits16:
-      console.outf(display, static_cast<int>(static_cast<std::int16_t>(value)), comment.text);
-      break;
-    case wavcsv::FieldKind::bits32:
-      console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
-      break;
-  }
+  auto chars = wavcsv::code_chars(value);
+  header_displays[static_cast<std::size_t>(field.field)].pattern.write_with(wavcsv::ForEachKind{
+      [&](const CodeDisplay& display) { console.outf(display, chars[0], chars[1], chars[2], chars[3], comment.text); },
+      [&](const Bits16Display& display) { console.outf(display, static_cast<std::int16_t>(value), comment.text); },
+      [&](const Bits32Display& display) {
+        console.outf(display, static_cast<int>(static_cast<std::int32_t>(value)), comment.text);
+      },
+  });
 }
 
 // The 13 header lines, each shown as it is read; false when the input ends before one of their numbers.

@@ -5,7 +5,7 @@
 
 namespace dremlo {
 
-// dremlo's settings and shared endings (in texts.cpp), as the shared run takes them.
+// dremlo as the shared run takes it (program.cpp): how it opens its files, its texts and its conversion.
 extern const wavcsv::Program program;
 
 // dremlo's own part of the run, once both files are open: the header lines shown and written, then the

@@ -2,41 +2,37 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
-#include "dremlo.h"
-#include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
+#include "run/field_patterns.h"
+#include "run/program.h"
 
 namespace dremlo {
 
-// dremlo's own endings. With the shared ones in `program` (dremlo.h), every way a run of dremlo ends.
+// What dremlo's front end says, and the endings both programs have as dremlo has them.
+extern const wavcsv::FrontEndWords front_end_words;
+extern const wavcsv::SharedEndings shared_endings;
+
+// dremlo's own endings. With the shared ones, every way a run of dremlo ends.
 struct Endings {
   wavcsv::Ending early_end;  // the input ends before a header line's or a sample line's number
 };
 extern const Endings endings;
 
-// The conversions of a field's display, by the kind of the field: a code takes its four bytes in file order,
-// a 16-bit field its value as a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then
-// each takes the comment text.
-constexpr std::string_view display_conversions(wavcsv::FieldKind kind) {
-  switch (kind) {
-    case wavcsv::FieldKind::code: return "ccccs";
-    case wavcsv::FieldKind::bits16: return "hds";
-    case wavcsv::FieldKind::bits32: return "ds";
-  }
-  return {};
-}
+// The arguments of a field's display, by the kind of the field: a code takes its four bytes in file order, a
+// 16-bit field its value as a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then each
+// takes the comment text.
+using CodeDisplay = wavcsv::Pattern<char, char, char, char, const char*>;
+using Bits16Display = wavcsv::Pattern<std::int16_t, const char*>;
+using Bits32Display = wavcsv::Pattern<int, const char*>;
 
-// One header field's display, checked when compiled against the conversions above for the kind of the field.
+// One header field's display, a pattern of the type that the kind of the field takes.
 struct HeaderDisplay {
   wavcsv::HeaderField field;
-  const char* format;
+  wavcsv::FieldPattern<CodeDisplay, Bits16Display, Bits32Display> pattern;
 
-  consteval HeaderDisplay(wavcsv::HeaderField f, const char* display) : field(f), format(display) {
-    wavcsv::check_field_format(f, display, display_conversions);
-  }
+  consteval HeaderDisplay(wavcsv::HeaderField f, const char* display) : field(f), pattern(f, display) {}
 };
 // One display per field, in field order.
 extern const std::array<HeaderDisplay, wavcsv::field_count> header_displays;

@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "dremlo.h"
-#include "expected_texts.h"
+#include "dremlo/dremlo.h"
 #include "formats/csv_reader.h"
-#include "reference_rules.h"
 #include "run/run.h"
-#include "scratch_files.h"
 #include "streams/byte_source.h"
-#include "vastik.h"
+#include "testing/expected_texts.h"
+#include "testing/reference_rules.h"
+#include "testing/scratch_files.h"
+#include "vastik/vastik.h"
 
 namespace wavcsv_fuzz {
 namespace {
@@ -299,10 +299,10 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   }
 
   const std::uint64_t count = h[size_field] / 2;
-  const std::size_t start = reading.samples_at;
-  const std::uint64_t data = file.size() > start ? file.size() - start : 0;
+  const std::size_t samples_at = reading.samples_at;
+  const std::uint64_t data = file.size() > samples_at ? file.size() - samples_at : 0;
   const std::uint64_t present = std::min(count, data / 2);
-  auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[start + k]); };
+  auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[samples_at + k]); };
   e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
   e.csv.reserve(e.csv.size() + 7 * present + 8);
   e.err.reserve(e.err.size() + 11 * (present + 1));

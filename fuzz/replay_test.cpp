@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace {
 

@@ -100,7 +100,7 @@ bool names_utf8(const char* name) {
 }
 
 // The character set of the user's locale (LC_ALL, LC_CTYPE or LANG), read without changing the program's own
-// locale: nothing the programs format or parse depends on the locale. A locale that is not installed (common
+// locale: nothing the programs print or parse depends on the locale. A locale that is not installed (common
 // in containers and over SSH) cannot be loaded; its name's codeset then decides.
 bool locale_is_utf8() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));

@@ -5,9 +5,9 @@ namespace wavcsv {
 namespace {
 
 void write_texts(const Ending& ending, Console& console, const Session& session) {
-  const FileName* name = ending.name == Ending::Name::input    ? &session.input_name
-                         : ending.name == Ending::Name::output ? &session.output_name
-                                                               : nullptr;
+  const FileName* name = ending.shown_name == Ending::ShownName::input    ? &session.input_name
+                         : ending.shown_name == Ending::ShownName::output ? &session.output_name
+                                                                          : nullptr;
   for (std::string_view text : ending.texts) {
     if (name != nullptr && text.find("%s") != std::string_view::npos) {
       console.text_with_name(Console::To::error, text, *name);

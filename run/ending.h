@@ -11,21 +11,22 @@
 
 namespace wavcsv {
 
-// How a run ends. The texts go to standard error in order; the first may hold one "%s" for a name.
+// How a run ends. The texts go to standard error in order; the first may hold one "%s", which shows the file
+// name that `shown_name` says.
 struct Ending {
-  enum class Name : std::uint8_t { none, input, output };
+  enum class ShownName : std::uint8_t { none, input, output };
   enum class Order : std::uint8_t { close_then_pause, pause_then_close };
   enum class Pause : std::uint8_t { always, interactive_only, never };
 
   int code;
   std::array<std::string_view, 5> texts;
-  Name name = Name::none;
+  ShownName shown_name = ShownName::none;
   Order order = Order::pause_then_close;
   Pause pause = Pause::always;
 };
 
-// The endings that the front end and the shared run give. Both programs have them; each program's table gives
-// them its own codes and texts.
+// The endings that the front end and the shared run give. Both programs have them; run/shared_endings.h makes
+// them from what is each program's own, in the program's text table.
 struct SharedEndings {
   Ending done;                  // the conversion went through
   Ending answered;              // --help or --version as the only argument, answered on standard output

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/shift_jis_check.h"
 #include "platform/platform.h"
 #include "run/front_end_texts.h"
+#include "run/shift_jis_check.h"
 
 namespace wavcsv {
 namespace {
@@ -107,8 +107,10 @@ const Ending* take_names(std::span<const char* const> args, const Program& progr
   if (args.size() == 1) {
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
-    if (!read_name(console, program.input_prompt, session.input_name)) return &program.endings.input_name_too_long;
-    if (!read_name(console, program.output_prompt, session.output_name)) return &program.endings.output_name_too_long;
+    if (!read_name(console, program.words.input_prompt, session.input_name))
+      return &program.endings.input_name_too_long;
+    if (!read_name(console, program.words.output_prompt, session.output_name))
+      return &program.endings.output_name_too_long;
     return nullptr;
   }
   if (args.size() == 3) {
@@ -135,7 +137,8 @@ const Ending* open_files(const Program& program, Session& session) {
 
 }  // namespace
 
-const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session) {
+const Ending* run_front_end(std::span<const char* const> args, const Program& program, Console& console,
+                            Session& session) {
   if (answer_option(args, program, console))
     return console.output_written() ? &program.endings.answered : &program.endings.answer_not_written;
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
@@ -154,12 +157,12 @@ bool answer_option(std::span<const char* const> args, const Program& program, Co
 #endif
   if (help) {
     console.out(texts::two_arguments);
-    console.out(program.usage_line);
+    console.out(program.words.usage_line);
     console.out(texts::without_arguments);
     return true;
   }
   if (option == "--version") {
-    console.outf("%.*s %s\n", static_cast<int>(program.version_name.size()), program.version_name.data(),
+    console.outf("%.*s %s\n", static_cast<int>(program.words.version_name.size()), program.words.version_name.data(),
                  WAVCSV_VERSION);
     return true;
   }

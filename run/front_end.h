@@ -12,9 +12,10 @@
 namespace wavcsv {
 
 // Chooses the mode, takes and checks the names, echoes them and opens both files into `session`; or answers
-// --help or --version (see answer_option). Returns the program's ending for a start that goes no further (from
+// --help or --version (see answer_option). Returns the program's ending for a run that goes no further (from
 // `program.endings`), none when both files are open.
-const Ending* start(std::span<const char* const> args, const Program& program, Console& console, Session& session);
+const Ending* run_front_end(std::span<const char* const> args, const Program& program, Console& console,
+                            Session& session);
 
 // An only argument of --help or -h (on Windows also /?) writes the first three lines of the usage message to
 // standard output; --version writes the program's name and the project's version. True when it was one of them.

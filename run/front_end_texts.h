@@ -1,7 +1,8 @@
-// The texts that both programs' front ends share. Included only by the programs' text tables and the front
-// end, which are compiled to Shift_JIS. Every byte is required exactly as it stands, quirks included: the
-// echoed names "indsn" and "otdsn", the eight spaces and the full-width comma "，", the two forms of the
-// Enter prompt (with and without a line end) and the line-end-key text without a "。". Do not fix them.
+// The texts that both programs' front ends share. Included only by the front end and by the endings both
+// programs have (run/shared_endings.h, for the programs' text tables), all compiled to Shift_JIS. Every byte is
+// required exactly as it stands, quirks included: the echoed names "indsn" and "otdsn", the eight spaces and the
+// full-width comma "，", the two forms of the Enter prompt (with and without a line end) and the line-end-key
+// text without a "。". Do not fix them.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
-// One program as the shared front end and run take it: its settings, its shared endings and its conversion.
+// One program as the shared front end and run take it: how it opens its files, what its front end says, its
+// shared endings and its conversion.
 #pragma once
 
 #include <string_view>
@@ -9,15 +10,20 @@
 
 namespace wavcsv {
 
-// Each program defines one (in its text table) with its own words and codes.
-struct Program {
-  const char* input_mode;   // for fopen
-  const char* output_mode;  // for fopen
+// What the front end says that is the program's own; each program's text table holds one.
+struct FrontEndWords {
   std::string_view input_prompt;
   std::string_view output_prompt;
   std::string_view usage_line;    // the second of the usage message's lines
   std::string_view version_name;  // the program's name as --version shows it
-  SharedEndings endings;
+};
+
+// Each program defines one (in its program.cpp) over its text table and its conversion.
+struct Program {
+  const char* input_mode;   // for fopen
+  const char* output_mode;  // for fopen
+  const FrontEndWords& words;
+  const SharedEndings& endings;
   // The program's own part of the run, once both files are open; returns how the run ends.
   const Ending& (*convert)(Console& console, Session& session);
 };

@@ -1,16 +1,37 @@
-// The run that both programs make: the front end, the program's conversion, the ending.
+// The run that both programs make: the front end, the program's conversion, the ending; and the entry from main.
 #include "run/run.h"
 
+#include "platform/platform.h"
 #include "run/front_end.h"
 
 namespace wavcsv {
+namespace {
+
+int run_over_standard_streams(const Program& program, std::span<const char* const> args) {
+  platform::open_missing_standard_streams();
+  platform::ignore_write_signals();
+  return run(program, args, stdin, stdout, stderr);
+}
+
+}  // namespace
 
 int run(const Program& program, std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
   Console console(in, out, err);
   Session session;
-  const Ending* stopped = start(args, program, console, session);
+  const Ending* stopped = run_front_end(args, program, console, session);
   const Ending& ending = stopped != nullptr ? *stopped : program.convert(console, session);
   return end_run(ending, program.endings.write_failed, console, session);
 }
+
+#if defined(_WIN32)
+int run_main(const Program& program, int argc, wchar_t** argv) {
+  platform::Utf8Arguments args(argc, argv);
+  return run_over_standard_streams(program, args.view());
+}
+#else
+int run_main(const Program& program, int argc, char** argv) {
+  return run_over_standard_streams(program, {argv, static_cast<std::size_t>(argc)});
+}
+#endif
 
 }  // namespace wavcsv

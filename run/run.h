@@ -1,4 +1,5 @@
-// The run that both programs make, from the arguments and the standard streams to the exit status.
+// The run that both programs make, from the arguments and the standard streams to the exit status, and the
+// entry each program's main function calls.
 #pragma once
 
 #include <cstdio>
@@ -11,5 +12,14 @@ namespace wavcsv {
 // The front end, the program's conversion when both files are open, then the ending: the arguments (the
 // program name first) and the three standard streams in, the exit status out.
 int run(const Program& program, std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err);
+
+// What a program's main function returns: the standard streams made safe, then run() over the arguments as the
+// system gives them and the process's standard streams. Windows gives the arguments in UTF-16 (wmain): every
+// name the file system holds, whatever the code page.
+#if defined(_WIN32)
+int run_main(const Program& program, int argc, wchar_t** argv);
+#else
+int run_main(const Program& program, int argc, char** argv);
+#endif
 
 }  // namespace wavcsv

@@ -215,9 +215,9 @@ class RuleReader {
     Got got = number(value);
     if (got == Got::ended) return false;
     if (got == Got::number && pos_ < s_.size() && at(pos_) == ',') ++pos_;
-    std::size_t start = pos_;
+    std::size_t comment_at = pos_;
     while (pos_ < s_.size() && at(pos_) != '\n' && at(pos_) != ',') ++pos_;
-    comment.assign(s_, start, pos_ - start);
+    comment.assign(s_, comment_at, pos_ - comment_at);
     if (pos_ < s_.size() && at(pos_) == '\n' && !comment.empty() && comment.back() == '\r') comment.pop_back();
     if (comment.size() > 255) comment.resize(255);
     if (pos_ < s_.size() && at(pos_++) == ',') skip_line();

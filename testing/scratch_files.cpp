@@ -1,5 +1,5 @@
 // Scratch folders and whole files read and written, with the C library's streams and std::filesystem.
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 #include <cstdio>
 #include <random>

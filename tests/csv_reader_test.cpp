@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "reference_rules.h"
 #include "streams/utf8_decoder.h"
 #include "support.h"
+#include "testing/reference_rules.h"
 
 namespace {
 

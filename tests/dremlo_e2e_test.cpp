@@ -10,10 +10,10 @@
 #include <optional>
 #include <random>
 
-#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

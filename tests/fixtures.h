@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_texts.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace testing_support {
 

@@ -2,9 +2,9 @@
 // output, code 0 and no pause; every other single argument is still a usage error.
 #include <gtest/gtest.h>
 
-#include "expected_texts.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace testing_support {
 namespace {

@@ -1,6 +1,6 @@
 // The pieces of the programs that earn a test of their own: the header records, the sample counter, the tables
 // of how each run ends (every ending of both programs, with its code and its texts) and the check of the
-// header displays' formats.
+// patterns against their arguments.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../dremlo/texts.h"
-#include "../vastik/counter.h"
-#include "../vastik/texts.h"
-#include "expected_texts.h"
-#include "formats/field_format.h"
+#include "console/pattern.h"
+#include "dremlo/texts.h"
 #include "formats/wav_header.h"
 #include "support.h"
+#include "testing/expected_texts.h"
+#include "vastik/counter.h"
+#include "vastik/texts.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ void expect_endings(const Expected (&table)[N], std::initializer_list<wavcsv::Mo
 
 TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  const wavcsv::SharedEndings& shared = vastik::program.endings;
+  const wavcsv::SharedEndings& shared = vastik::shared_endings;
   const vastik::Endings& own = vastik::endings;
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},
@@ -242,7 +242,7 @@ TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
 
 TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
   namespace e = expected;
-  const wavcsv::SharedEndings& shared = dremlo::program.endings;
+  const wavcsv::SharedEndings& shared = dremlo::shared_endings;
   const dremlo::Endings& own = dremlo::endings;
   const Expected table[] = {
       {&shared.done, 0, e::press_enter},
@@ -260,34 +260,63 @@ TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
   expect_endings<dremlo::Endings>(table, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
 }
 
-// The check that keeps a header display's format and its arguments together: a table whose format does not
-// take what its field's kind passes does not compile.
-struct FormatCase {
-  std::string_view format;
-  std::string_view conversions;
+// The check that keeps a pattern and its arguments together: a table whose pattern does not take what its
+// field's kind passes does not compile.
+struct PatternCase {
+  std::string_view text;
+  bool (*takes)(std::string_view text);  // takes_arguments of the arguments passed
   bool taken;
 };
-constexpr FormatCase format_cases[] = {
-    {"\tFormatChunk.size=[%08X](%d)byte\n", "Xd", true},
-    {"FormatChunk.format=%hd\t| %s\n", "hds", true},
-    {"[%c%c%c%c]\t%s\n", "ccccs", true},
-    {"100%% sure, %-+ #5.2d", "d", true},
-    {"no conversion", "", true},
-    {"FormatChunk.blockalign=%hd\t%s\n", "ccccs", false},  // a 16-bit display given a code's arguments
-    {"[%c%c%c%c]\t%s\n", "hds", false},
-    {"%d", "hd", false},
-    {"%hd", "d", false},
-    {"%d%d", "d", false},  // one conversion too many
-    {"%d", "dd", false},   // one too few
-    {"%*d", "d", false},   // the width takes an argument of its own
-    {"ends in %", "", false},
-    {"ends in %h", "h", false},
+using wavcsv::takes_arguments;
+constexpr PatternCase pattern_cases[] = {
+    {"\tFormatChunk.size=[%08X](%d)byte\n", takes_arguments<unsigned, int>, true},
+    {"FormatChunk.format=%hd\t| %s\n", takes_arguments<std::int16_t, const char*>, true},
+    {"[%c%c%c%c]\t%s\n", takes_arguments<char, char, char, char, const char*>, true},
+    {"100%% sure, %-+ #5.2d", takes_arguments<int>, true},
+    {"no conversion", takes_arguments<>, true},
+    {"%i %x %o %u %hi", takes_arguments<int, unsigned, unsigned, unsigned, std::int16_t>, true},
+    // a 16-bit display given a code's arguments
+    {"FormatChunk.blockalign=%hd\t%s\n", takes_arguments<char, char, char, char, const char*>, false},
+    {"[%c%c%c%c]\t%s\n", takes_arguments<std::int16_t, const char*>, false},
+    {"%d", takes_arguments<std::int16_t>, false},
+    {"%hd", takes_arguments<int>, false},
+    {"[%04X]", takes_arguments<int>, false},  // a signed number for an unsigned conversion
+    {"(%d)", takes_arguments<unsigned>, false},
+    {"%c", takes_arguments<const char*>, false},
+    {"%s", takes_arguments<char>, false},
+    {"%d%d", takes_arguments<int>, false},     // one conversion too many
+    {"%d", takes_arguments<int, int>, false},  // one too few
+    {"%*d", takes_arguments<int>, false},      // the width takes an argument of its own
+    {"%*d", takes_arguments<int, int>, false},
+    {"ends in %", takes_arguments<>, false},
+    {"ends in %h", takes_arguments<std::int16_t>, false},
 };
-constexpr bool format_cases_hold() {
-  for (const FormatCase& c : format_cases)
-    if (wavcsv::takes_conversions(c.format, c.conversions) != c.taken) return false;
+constexpr bool pattern_cases_hold() {
+  for (const PatternCase& c : pattern_cases)
+    if (c.takes(c.text) != c.taken) return false;
   return true;
 }
-static_assert(format_cases_hold());
+static_assert(pattern_cases_hold());
+
+// A call that passes other arguments than its pattern takes does not compile: put_pattern and the console's
+// outf and errf take exactly the pattern's types, for a text any pointer to chars.
+template <typename P, typename... Given>
+concept puts = requires(std::span<char> out, const P& pattern, Given... given) {
+  wavcsv::put_pattern(out, pattern, given...);
+};
+template <typename P, typename... Given>
+concept shows = requires(wavcsv::Console& console, const P& pattern, Given... given) {
+  console.outf(pattern, given...);
+  console.errf(pattern, given...);
+};
+using NumberDisplay = wavcsv::Pattern<unsigned, int>;
+using CodeText = wavcsv::Pattern<char, const char*>;
+static_assert(puts<NumberDisplay, unsigned, int> && shows<NumberDisplay, unsigned, int>);
+static_assert(!puts<NumberDisplay, int, int> && !shows<NumberDisplay, int, int>);  // a signed value for %X
+static_assert(!puts<NumberDisplay, unsigned> && !shows<NumberDisplay, unsigned>);  // one too few
+static_assert(!puts<NumberDisplay, unsigned, int, int> && !shows<NumberDisplay, unsigned, int, int>);
+static_assert(puts<CodeText, char, char*> && shows<CodeText, char, const char*>);
+static_assert(!puts<CodeText, int, const char*> && !shows<CodeText, int, const char*>);  // an int for %c
+static_assert(!puts<CodeText, char, std::string_view> && !shows<CodeText, char, std::string_view>);
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "scratch_files.h"
-#include "wav_builder.h"
+#include "testing/scratch_files.h"
+#include "testing/wav_builder.h"
 
 namespace testing_support {
 

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <optional>
 
-#include "expected_texts.h"
 #include "fixtures.h"
 #include "process.h"
 #include "support.h"
+#include "testing/expected_texts.h"
 
 namespace {
 

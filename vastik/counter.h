@@ -1,4 +1,4 @@
-// The running sample number as "%7d\r", kept as text and counted up in place: no formatting per sample.
+// The running sample number as "%7d\r", kept as text and counted up in place: no printf per sample.
 #pragma once
 
 #include <cstddef>

@@ -1,21 +1,19 @@
-// Everything vastik says, its settings and how each of its runs ends.
+// Everything vastik says, and how each of its runs ends.
 // Every byte of these texts is required exactly as it stands, quirks included: the
 // numbered early-end messages "(1)" "(2)" "(5)" "(6)" (there is no 3 or 4), the texts that end without a line
 // end, the tabs, the mix of "Enterキー" and "エンターキー" and of full-width and half-width characters, and the
 // widths of the hexadecimal displays ("%04X" for most 32-bit values). Do not fix them.
-#include "texts.h"
+#include "vastik/texts.h"
 
-#include "console/shift_jis_check.h"
-#include "run/front_end_texts.h"
+#include "run/shared_endings.h"
+#include "run/shift_jis_check.h"
 
 namespace vastik {
-namespace t = wavcsv::texts;
 using wavcsv::Ending;
 using wavcsv::HeaderField;
 
 namespace {
 
-constexpr std::string_view usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n";
 constexpr std::string_view early_end_low_text = "予定外にファイルの終点に達しました(1)。Enterキーを押すと終了します";
 constexpr std::string_view early_end_high_text = "予定外にファイルの終点に達しました(2)。Enterキーを押すと終了します";
 constexpr std::string_view early_end_tail_low_text =
@@ -26,44 +24,31 @@ constexpr std::string_view not_wav_text = "wavファイルではありません�
 constexpr std::string_view not_16_bit_text =
     "このソフトでは1サンプルを2バイトで表現したファイルのみを処理します。エンターキーを押すと終了します。";
 
-constexpr auto no_name = Ending::Name::none;
+constexpr auto no_name = Ending::ShownName::none;
 constexpr auto pause_then_close = Ending::Order::pause_then_close;
 constexpr auto close_then_pause = Ending::Order::close_then_pause;
 
 }  // namespace
 
-// The settings, and how each run ends: its exit code, its texts (the name they show), its close order and when it
-// pauses.
-constexpr wavcsv::Program program = {
-    .input_mode = "rb",
-    .output_mode = "w",
+constexpr wavcsv::FrontEndWords front_end_words = {
     .input_prompt = "csvに変更するwavファイル名を入力して下さい\t",
     .output_prompt = "出力するcsvのファイル名を入力して下さい\t\t",
-    .usage_line = usage_line,
+    .usage_line = "使用法：vastik <wavファイル名> <作成するcsvファイル名>\n",
     .version_name = "vastik",
-    .endings =
-        {
-            .done = {0, {t::press_enter}, no_name, close_then_pause, Ending::Pause::interactive_only},
-            .answered = {0, {}, no_name, close_then_pause, Ending::Pause::never},
-            .answer_not_written = {20, {t::answer_not_written, t::press_line_end_key}, no_name, close_then_pause},
-            .wrong_arguments = {10,
-                                {t::two_arguments, usage_line, t::without_arguments, t::place_arguments,
-                                 t::press_enter_line}},
-            .input_name_too_long = {18,
-                                    {"入力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
-                                     t::press_enter}},
-            .output_name_too_long = {19,
-                                     {"出力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
-                                      t::press_enter}},
-            .input_open_failed = {11, {t::open_failed, t::press_line_end_key}, Ending::Name::input},
-            .output_open_failed = {12, {t::open_failed, t::press_line_end_key}, Ending::Name::output},
-            .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
-            .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output, pause_then_close},
-        },
-    .convert = convert,
 };
 
-// The endings of vastik's own checks (vastik.cpp), in the same form.
+// How each run ends: its exit code, its texts (the name they show), its close order and when it pauses. First
+// the endings both programs have, with vastik's own codes and texts where they differ.
+constexpr wavcsv::SharedEndings shared_endings = wavcsv::shared_endings_of(
+    front_end_words,
+    {
+        .input_name_too_long = {18, "入力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
+        .output_name_too_long = {19, "出力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
+        .done_order = close_then_pause,
+        .done_pause = Ending::Pause::interactive_only,
+    });
+
+// Then the endings of vastik's own checks (vastik.cpp).
 constexpr Endings endings = {
     .early_end_low = {13, {early_end_low_text}, no_name, pause_then_close},
     .early_end_high = {13, {early_end_high_text}, no_name, pause_then_close},
@@ -75,19 +60,11 @@ constexpr Endings endings = {
     .not_16_bit = {17, {not_16_bit_text}, no_name, close_then_pause},
 };
 
-namespace {
-constexpr const char* skipped_format_bytes_text = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
-constexpr const char* skipped_chunk_text = "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
-static_assert(wavcsv::takes_conversions(skipped_format_bytes_text, "u"));
-static_assert(wavcsv::takes_conversions(skipped_chunk_text, "ccccu"));
-constexpr const char* counter_head_text = "       /%d\r";
-static_assert(wavcsv::takes_conversions(counter_head_text, "d"));
-}  // namespace
-
-const char* const skipped_format_bytes = skipped_format_bytes_text;
-const char* const skipped_chunk = skipped_chunk_text;
+constexpr wavcsv::Pattern<unsigned> skipped_format_bytes = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
+constexpr wavcsv::Pattern<char, char, char, char, unsigned> skipped_chunk =
+    "[%c%c%c%c]チャンク(%uバイト)を読み飛ばしました\n";
 const char* const header_title = "ヘッダーの内容は以下のとおりです。\n";
-const char* const counter_head = counter_head_text;
+constexpr wavcsv::Pattern<int> counter_head = "       /%d\r";
 
 namespace {
 constexpr const char* fixed_code_line = "%d,←固定（“%c%c%c%c”のunsigned long int変数代入値）\n";

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <array>
-#include <string_view>
 
-#include "formats/field_format.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
-#include "vastik.h"
+#include "run/field_patterns.h"
+#include "run/program.h"
 
 namespace vastik {
 
-// vastik's own endings. With the shared ones in `program` (vastik.h), every way a run of vastik ends.
+// What vastik's front end says, and the endings both programs have as vastik has them.
+extern const wavcsv::FrontEndWords front_end_words;
+extern const wavcsv::SharedEndings shared_endings;
+
+// vastik's own endings. With the shared ones, every way a run of vastik ends.
 struct Endings {
   wavcsv::Ending early_end_low;        // a sample's low byte is missing
   wavcsv::Ending early_end_high;       // a sample's high byte is missing
@@ -24,49 +27,33 @@ struct Endings {
 };
 extern const Endings endings;
 
-// The conversions of a field's display, by the kind of the field: a code's display takes its value (unsigned)
-// and its four bytes in file order; a number's display takes its value (unsigned), then the number of its
-// line in the exchange file.
-constexpr std::string_view display_conversions(wavcsv::FieldKind kind) {
-  switch (kind) {
-    case wavcsv::FieldKind::code: return "Xcccc";
-    case wavcsv::FieldKind::bits16:
-    case wavcsv::FieldKind::bits32: return "Xd";
-  }
-  return {};
-}
+// The arguments of a field's display, by the kind of the field: a code's display takes its value and its four
+// bytes in file order; a number's display takes its value, then the number of its line in the exchange file.
+using CodeDisplay = wavcsv::Pattern<unsigned, char, char, char, char>;
+using NumberDisplay = wavcsv::Pattern<unsigned, int>;
+// The arguments of a field's line in the exchange file: the number, and for a code its four bytes.
+using CodeLine = wavcsv::Pattern<int, char, char, char, char>;
+using NumberLine = wavcsv::Pattern<int>;
 
-// The conversions of a field's line in the exchange file: the number, and for a code its four bytes.
-constexpr std::string_view csv_line_conversions(wavcsv::FieldKind kind) {
-  switch (kind) {
-    case wavcsv::FieldKind::code: return "dcccc";
-    case wavcsv::FieldKind::bits16:
-    case wavcsv::FieldKind::bits32: return "d";
-  }
-  return {};
-}
-
-// One header field's display on standard output and its line in the exchange file. Both formats are checked
-// when compiled against the conversions above for the kind of the field.
+// One header field's display on standard output and its line in the exchange file, each a pattern of the type
+// that the kind of the field takes.
 struct HeaderRow {
   wavcsv::HeaderField field;
-  const char* display;
-  const char* csv_line;
+  wavcsv::FieldPattern<CodeDisplay, NumberDisplay, NumberDisplay> display;
+  wavcsv::FieldPattern<CodeLine, NumberLine, NumberLine> csv_line;
 
-  consteval HeaderRow(wavcsv::HeaderField f, const char* display_format, const char* csv_line_format)
-      : field(f), display(display_format), csv_line(csv_line_format) {
-    wavcsv::check_field_format(f, display_format, display_conversions);
-    wavcsv::check_field_format(f, csv_line_format, csv_line_conversions);
-  }
+  consteval HeaderRow(wavcsv::HeaderField f, const char* display_pattern, const char* csv_line_pattern)
+      : field(f), display(f, display_pattern), csv_line(f, csv_line_pattern) {}
 };
 // One row per field, in field order.
 extern const std::array<HeaderRow, wavcsv::field_count> header_rows;
 
 // Before the header display of a file whose data chunk lies behind other pieces: the format chunk's bytes past
-// 16 ("%u": their number), and each other chunk skipped ("%c%c%c%c%u": its id's four bytes, its size field).
-extern const char* const skipped_format_bytes;
-extern const char* const skipped_chunk;
+// 16 (their number), and each other chunk skipped (its id's four bytes, its size field).
+extern const wavcsv::Pattern<unsigned> skipped_format_bytes;
+extern const wavcsv::Pattern<char, char, char, char, unsigned> skipped_chunk;
 extern const char* const header_title;
-extern const char* const counter_head;
+// Before the first counter on standard error: the number of samples.
+extern const wavcsv::Pattern<int> counter_head;
 
 }  // namespace vastik

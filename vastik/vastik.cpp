@@ -1,5 +1,5 @@
 // vastik's conversion: the WAV header shown and written as 13 CSV lines, checked, then one line per sample.
-#include "vastik.h"
+#include "vastik/vastik.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <optional>
 #include <span>
 
-#include "counter.h"
 #include "formats/csv_writer.h"
 #include "streams/little_endian.h"
-#include "texts.h"
+#include "vastik/counter.h"
+#include "vastik/texts.h"
 
 namespace vastik {
 namespace {
@@ -77,18 +77,19 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
     std::uint32_t value = wavcsv::field_value(header, row.field);
     int number = wavcsv::header_line_number(field, value);
     auto chars = wavcsv::code_chars(value);
-    // The arguments of display_conversions and csv_line_conversions. A 16-bit field shows its unsigned value;
-    // a 32-bit field's decimal is signed.
+    auto c = comment_chars(chars);
+    // A 16-bit field shows its unsigned value; a 32-bit field's decimal is signed.
+    row.display.write_with(wavcsv::ForEachKind{
+        [&](const CodeDisplay& display) {
+          console.outf(display, static_cast<unsigned>(value), chars[0], chars[1], chars[2], chars[3]);
+        },
+        [&](const NumberDisplay& display) { console.outf(display, static_cast<unsigned>(value), number); },
+    });
     char line[256];
-    int n;
-    if (field.kind() == wavcsv::FieldKind::code) {
-      console.outf(row.display, static_cast<unsigned>(value), chars[0], chars[1], chars[2], chars[3]);
-      auto c = comment_chars(chars);
-      n = std::snprintf(line, sizeof line, row.csv_line, number, c[0], c[1], c[2], c[3]);
-    } else {
-      console.outf(row.display, static_cast<unsigned>(value), number);
-      n = std::snprintf(line, sizeof line, row.csv_line, number);
-    }
+    int n = row.csv_line.write_with(wavcsv::ForEachKind{
+        [&](const CodeLine& pattern) { return wavcsv::put_pattern(line, pattern, number, c[0], c[1], c[2], c[3]); },
+        [&](const NumberLine& pattern) { return wavcsv::put_pattern(line, pattern, number); },
+    });
     csv.write(line, static_cast<std::size_t>(n));
   }
 }

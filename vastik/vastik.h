@@ -5,7 +5,7 @@
 
 namespace vastik {
 
-// vastik's settings and shared endings (in texts.cpp), as the shared run takes them.
+// vastik as the shared run takes it (program.cpp): how it opens its files, its texts and its conversion.
 extern const wavcsv::Program program;
 
 // vastik's own part of the run, once both files are open: the header shown and written, then the samples.
