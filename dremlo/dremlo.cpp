@@ -5,6 +5,7 @@
 
 #include "dremlo/texts.h"
 #include "formats/csv_reader.h"
+#include "streams/little_endian.h"
 
 namespace dremlo {
 namespace {
@@ -45,22 +46,35 @@ void write_header(const HeaderSet& header, BlockWriter& wav) {
   wav.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// `count` sample lines, each written as two bytes, low byte first. The ending of a run that stops on the way;
-// none when every sample is written.
-const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav) {
+// Up to `count` sample lines, each written as two bytes, low byte first; `packed` gets the number written. The
+// ending of a run whose output fails on the way; none when the lines are written or the input ends before them.
+const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav, std::uint32_t& packed) {
   constexpr std::uint32_t chunk = 1u << 19;  // a block of output
   static_assert(2 * std::size_t{chunk} <= BlockWriter::block_size);
-  std::uint32_t done = 0;
-  while (done < count) {
-    std::uint32_t n = std::min(count - done, chunk);
+  packed = 0;
+  while (packed < count) {
+    std::uint32_t n = std::min(count - packed, chunk);
     auto* out = reinterpret_cast<std::uint8_t*>(wav.room(2 * std::size_t{n}));
     std::uint32_t got = csv.read_samples(out, n);
     wav.commit(reinterpret_cast<char*>(out + 2 * std::size_t{got}));
-    done += got;
+    packed += got;
     if (wav.failed()) return &program.endings.write_failed;
-    if (got < n) return &endings.early_end;
+    if (got < n) break;
   }
   return nullptr;
+}
+
+// The true sizes of a stream's `data_bytes` over the placeholders of the header written: RiffHeader.size and
+// DataChunk.size. Only a file can be positioned; a pipe keeps the header as it was written. False when the
+// output fails.
+bool write_stream_sizes(std::uint32_t data_bytes, BlockWriter& wav) {
+  if (!wav.can_write_at()) return true;
+  std::uint8_t riff_size[4];
+  std::uint8_t data_size[4];
+  wavcsv::store_le32(riff_size, 36 + data_bytes);
+  wavcsv::store_le32(data_size, data_bytes);
+  return wav.write_at(wavcsv::field_info(wavcsv::HeaderField::riff_size).offset, riff_size, 4) &&
+         wav.write_at(wavcsv::field_info(wavcsv::HeaderField::data_size).offset, data_size, 4);
 }
 
 }  // namespace
@@ -73,8 +87,13 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
   write_header(header, session.output);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
   std::uint32_t lines = wavcsv::sample_count(header) + (wavcsv::has_odd_tail(header) ? 1 : 0);
+  std::uint32_t packed = 0;
   // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
-  if (const Ending* stopped = pack_samples(lines, csv, session.output)) return *stopped;
+  if (const Ending* stopped = pack_samples(lines, csv, session.output, packed)) return *stopped;
+  if (packed == lines) return program.endings.done;
+  // A stream of unknown length ends with its input; any other file that ends before its lines ends early.
+  if (!wavcsv::is_stream_size(header.data_chunk.size)) return endings.early_end;
+  if (!write_stream_sizes(2 * packed, session.output)) return program.endings.write_failed;
   return program.endings.done;
 }
 

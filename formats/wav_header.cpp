@@ -2,6 +2,7 @@
 #include "formats/wav_header.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "streams/little_endian.h"
 
@@ -108,6 +109,36 @@ HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t
   h.format_chunk.size = canonical_format_size;
   h.data_chunk = {code_data, data.size};
   return h;
+}
+
+bool is_printable_id(const std::uint8_t* id) {
+  // The four bytes at once. With no high bit set no sum below carries into the next byte: adding 0x60 sets a
+  // byte's high bit when it is 0x20 or more, adding 0x01 when it is 0x7F.
+  constexpr std::uint32_t high = 0x80808080;
+  std::uint32_t w = load_le32(id);
+  return (w & high) == 0 && ((w + 0x60606060) & high) == high && ((w + 0x01010101) & high) == 0;
+}
+
+std::size_t closing_chunks_at(std::span<const std::uint8_t> held) {
+  const std::size_t end = held.size();
+  // The even offsets from `first` on are those within the reach; the one at index i is first + 2 * i.
+  const std::size_t first = end > closing_reach ? (end - closing_reach + 1) & ~std::size_t{1} : 0;
+  const std::size_t offsets = (end - first + 1) / 2;
+  // One pass from the end back: an offset closes the stream when a chunk starts there that ends at the end, or
+  // ends where another offset that closes it starts. A chunk moves on by an even number of bytes, so that
+  // offset is one of them, and a later one, so it has been marked already. The last offset marked is the first.
+  std::vector<bool> closes(offsets, false);
+  std::size_t closing = end;
+  for (std::size_t i = offsets; i-- > 0;) {
+    const std::size_t at = first + 2 * i;
+    if (end - at < chunk_head_bytes || !is_printable_id(held.data() + at)) continue;
+    std::uint64_t next = next_chunk_at({at, load_le32(held.data() + at), load_le32(held.data() + at + 4)});
+    if (next == end || (next < end && closes[static_cast<std::size_t>(next - first) / 2])) {
+      closes[i] = true;
+      closing = at;
+    }
+  }
+  return closing;
 }
 
 }  // namespace wavcsv

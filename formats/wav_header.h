@@ -158,6 +158,27 @@ std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<cons
 // a 16-byte format chunk (an extensible one with the PCM sub-format as format 1), the data chunk's size.
 HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data);
 
+// --- Streams of unknown length ----------------------------------------------------------------------------------
+//
+// A WAV file written to a pipe cannot know its length, so its header announces a size that stands for "to the
+// end": ffmpeg writes 0xFFFFFFFF, sox 0x7FFFF000, GStreamer 0x7FFF0000, others 0x7FFFFFFF. A DataChunk.size of
+// stream_size_from or more is taken for such a placeholder; a real data chunk that large holds more than 2 GiB,
+// and for it this changes only what an early end of the input is.
+
+inline constexpr std::uint32_t stream_size_from = 0x7FFF0000;
+inline bool is_stream_size(std::uint32_t data_size) { return data_size >= stream_size_from; }
+
+// A stream may close with whole chunks after its samples (GStreamer appends LIST INFO); they are looked for in
+// the last closing_reach bytes of the input.
+inline constexpr std::size_t closing_reach = std::size_t{1} << 20;
+// Where the closing chunks of a stream start in `held`, the bytes of the input from a sample's start to its end:
+// the first even offset, at most closing_reach bytes before the end, from which one or more chunks (an id of
+// four bytes from 0x20 to 0x7E, a size, its bytes and the pad byte of an odd size) end exactly at the end.
+// held.size() when there is no such offset: every byte is sample data.
+std::size_t closing_chunks_at(std::span<const std::uint8_t> held);
+// True for a chunk id of four printable ASCII bytes (0x20 to 0x7E).
+bool is_printable_id(const std::uint8_t* id);
+
 // The number of 16-bit samples announced: DataChunk.size / 2, rounded down.
 inline std::uint32_t sample_count(const HeaderSet& header) { return header.data_chunk.size / 2; }
 inline bool has_odd_tail(const HeaderSet& header) { return (header.data_chunk.size & 1u) != 0; }

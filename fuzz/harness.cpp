@@ -138,7 +138,8 @@ constexpr std::array<FieldPlace, 13> places = {{{0, 4, true},
                                                 {34, 2, false},
                                                 {36, 4, true},
                                                 {40, 4, false}}};
-constexpr unsigned riff_field = 0, type_field = 2, fmt_field = 3, bits_field = 10, size_field = 12;
+constexpr unsigned riff_field = 0, riff_size_field = 1, type_field = 2, fmt_field = 3, bits_field = 10, data_field = 11,
+                   size_field = 12;
 
 using Header = std::array<std::uint32_t, 13>;
 
@@ -300,7 +301,16 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
 
   const std::uint64_t count = h[size_field] / 2;
   const std::size_t samples_at = reading.samples_at;
-  const std::uint64_t data = file.size() > samples_at ? file.size() - samples_at : 0;
+  std::uint64_t data = file.size() > samples_at ? file.size() - samples_at : 0;
+  // A stream of unknown length: a data chunk named "data" whose head the file holds, with a placeholder size.
+  // When the input ends before the count, the samples end there, or where the chunks that close it begin.
+  const bool stream = file.size() >= samples_at && h[data_field] == code_of("data") && h[size_field] >= 0x7FFF0000u;
+  const bool stream_ends = stream && data / 2 < count;
+  wavcsv_reference::StreamClose close{file.size(), {}};
+  if (stream_ends) {
+    close = wavcsv_reference::stream_close(file, samples_at);
+    data = close.at - samples_at;
+  }
   const std::uint64_t present = std::min(count, data / 2);
   auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[samples_at + k]); };
   e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
@@ -314,6 +324,11 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
     e.code = 13;
     e.err += program_text(expected::vastik::early_end(where));
   };
+  if (stream_ends && data % 2 == 0) {
+    for (const auto& chunk : close.chunks)
+      e.out += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, chunk.number)), {chunk.id});
+    return e;
+  }
   if (present < count) {
     append_counter(e.err, present + 1);
     early_end(data == 2 * present ? 1 : 2);
@@ -375,7 +390,15 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
   const std::uint64_t lines = std::uint64_t{h[size_field]} / 2 + (h[size_field] & 1);
   for (std::uint64_t k = 0; k < lines; ++k) {
     std::uint16_t sample = 0;
-    if (!reader.sample_line(sample)) return ends_early();
+    if (!reader.sample_line(sample)) {
+      if (h[size_field] < 0x7FFF0000u) return ends_early();
+      // A stream ends with its input; the WAV file (a file here) gets the sizes of the samples written.
+      Header sized = h;
+      sized[size_field] = static_cast<std::uint32_t>(2 * k);
+      sized[riff_size_field] = static_cast<std::uint32_t>(36 + 2 * k);
+      e.wav.replace(0, 44, le_bytes(sized));
+      break;
+    }
     e.wav.push_back(static_cast<char>(sample & 0xFF));
     e.wav.push_back(static_cast<char>(sample >> 8));
   }

@@ -23,6 +23,9 @@ void ignore_write_signals();
 
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
 bool is_directory(std::FILE* stream);
+// True when the open stream is a file whose bytes can be written at any offset: a regular file (a disk file on
+// Windows), not a pipe, a terminal or another device.
+bool is_positionable(std::FILE* stream);
 // True when `name` is the very file open as `stream` (the same file through a link counts).
 bool same_file(std::FILE* stream, const FileName& name);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.

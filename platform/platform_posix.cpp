@@ -42,6 +42,11 @@ bool is_directory(std::FILE* stream) {
   return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_positionable(std::FILE* stream) {
+  struct stat st {};
+  return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool same_file(std::FILE* stream, const FileName& name) {
   struct stat open_file {};
   struct stat named {};

@@ -41,6 +41,11 @@ bool is_directory(std::FILE* stream) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool is_positionable(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  return h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK;
+}
+
 // The same file has the same volume serial number and file index, whatever name or link leads to it.
 bool same_file(std::FILE* stream, const FileName& name) {
   HANDLE open_file = handle_of(stream);

@@ -1,11 +1,14 @@
 // Reading blocks from a byte source, writing blocks to a C stream.
 #include "streams/byte_io.h"
 
+#include <climits>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace wavcsv {
 
-BlockReader::BlockReader() : buffer_(block_size), pos_(buffer_.get()), end_(buffer_.get()) {}
+BlockReader::BlockReader() : buffer_(reach), pos_(buffer_.get()), end_(buffer_.get()) {}
 
 BlockReader::~BlockReader() { close(); }
 
@@ -41,7 +44,7 @@ void BlockReader::hold_first(const std::uint8_t* bytes, std::size_t n) {
 
 std::size_t BlockReader::fill(std::size_t wanted) {
   std::size_t have = available();
-  if (wanted > block_size) wanted = block_size;
+  if (wanted > reach) wanted = reach;
   if (have >= wanted || exhausted_ || source_ == nullptr) return have;
   std::uint8_t* base = buffer_.get();
   if (pos_ != base) {
@@ -49,8 +52,9 @@ std::size_t BlockReader::fill(std::size_t wanted) {
     pos_ = base;
     end_ = base + have;
   }
+  const std::size_t room = wanted > block_size ? wanted : block_size;
   while (have < wanted && !exhausted_) {
-    std::size_t got = source_->read(base + have, block_size - have);
+    std::size_t got = source_->read(base + have, room - have);
     have += got;
     if (got == 0) exhausted_ = true;
   }
@@ -73,6 +77,16 @@ void BlockWriter::flush_buffer() {
 bool BlockWriter::flush() {
   flush_buffer();
   if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool BlockWriter::can_write_at() const { return file_ != nullptr && platform::is_positionable(file_); }
+
+bool BlockWriter::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  if (!flush() || file_ == nullptr) return false;
+  if (offset > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fwrite(data, 1, n, file_) != n || std::fseek(file_, 0, SEEK_END) != 0)
+    failed_ = true;
   return !failed_;
 }
 

@@ -52,6 +52,9 @@ class PageBuffer {
 class BlockReader {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
+  // The most bytes the reader holds at once: two blocks, for a caller that keeps the last block of the input
+  // back while it works on the bytes before it.
+  static constexpr std::size_t reach = 2 * block_size;
 
   BlockReader();
   BlockReader(const BlockReader&) = delete;
@@ -84,8 +87,9 @@ class BlockReader {
   std::size_t available() const { return static_cast<std::size_t>(end_ - pos_); }
   void advance_to(const std::uint8_t* p) { pos_ = p; }
 
-  // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most a block) are
-  // available or the input has ended. Returns the number of bytes available.
+  // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most `reach`) are
+  // available or the input has ended: fewer only then. Returns the number of bytes available. A read asks the
+  // source for the room up to a block, or up to `wanted` when that is more.
   std::size_t fill(std::size_t wanted);
   // Reads one byte, refilling as needed; -1 at the end of the input.
   int get() {
@@ -132,6 +136,11 @@ class BlockWriter {
 
   // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
   bool flush();
+  // True when the stream is a file that can be positioned (a regular file; not a pipe or a device).
+  bool can_write_at() const;
+  // After the buffered bytes, writes `n` bytes over those at `offset` of such a file and goes back to its end;
+  // false once that or any earlier write has failed.
+  bool write_at(std::uint64_t offset, const void* data, std::size_t n);
   // Flushes and closes the stream; false if that or any earlier write failed. Safe to call twice.
   bool close();
   bool failed() const { return failed_; }

@@ -58,4 +58,12 @@ inline void store_le16(std::uint8_t* p, std::uint32_t v) {
   }
 }
 
+inline void store_le32(std::uint8_t* p, std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    for (unsigned i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+
 }  // namespace wavcsv

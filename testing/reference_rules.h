@@ -304,4 +304,62 @@ inline WavReading wav_reading(const std::string& file) {
   return r;
 }
 
+// Where the samples of a stream of unknown length end, its samples starting at `start` of `file` (the whole
+// input): at the first even distance from `start`, within the last MiB of the file, from which chunks follow one
+// another (an id of four bytes from 0x20 to 0x7E, a 32-bit size, the body and a pad byte after an odd one) and
+// the last of them ends where the file ends. `chunks` names them in order; without such chunks `at` is the end.
+struct StreamClose {
+  std::uint64_t at;
+  std::vector<WavReading::Skipped> chunks;
+};
+
+inline StreamClose stream_close(const std::string& file, std::uint64_t start) {
+  const std::uint64_t end = file.size();
+  auto u32 = [&](std::uint64_t i) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(file[i + k]);
+    return v;
+  };
+  auto printable = [&](std::uint64_t i) {
+    for (int k = 0; k < 4; ++k) {
+      auto b = static_cast<unsigned char>(file[i + k]);
+      if (b < 0x20 || b > 0x7E) return false;
+    }
+    return true;
+  };
+  auto next_of = [&](std::uint64_t at) { return at + 8 + u32(at + 4) + (u32(at + 4) & 1); };
+  std::uint64_t from = start;
+  if (end - start > (std::uint64_t{1} << 20)) from = start + ((end - start - (std::uint64_t{1} << 20) + 1) & ~1ull);
+  // What each walk found, by offset from `from`: -1 not walked yet, 1 the chunks from there end at the end, 0 not.
+  // A walk stops at an offset an earlier walk has settled, so every offset is walked once.
+  std::vector<signed char> settled(end - from + 1, -1);
+  auto closes = [&](std::uint64_t at) {
+    std::vector<std::uint64_t> walked;
+    signed char found = 0;
+    for (;;) {
+      if (settled[at - from] >= 0) {
+        found = settled[at - from];
+        break;
+      }
+      walked.push_back(at);
+      if (end - at < 8 || !printable(at)) break;
+      std::uint64_t next = next_of(at);
+      if (next >= end) {
+        found = next == end ? 1 : 0;
+        break;
+      }
+      at = next;
+    }
+    for (std::uint64_t w : walked) settled[w - from] = found;
+    return found == 1;
+  };
+  for (std::uint64_t at = from; at < end; at += 2) {
+    if (!closes(at)) continue;
+    StreamClose close{at, {}};
+    for (std::uint64_t c = at; c < end; c = next_of(c)) close.chunks.push_back({file.substr(c, 4), u32(c + 4)});
+    return close;
+  }
+  return {end, {}};
+}
+
 }  // namespace wavcsv_reference

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "fixtures.h"
 #include "process.h"
@@ -91,6 +93,7 @@ struct Case {
   std::vector<std::string> out_has = {};  // UTF-8 lines (with their line ends) that standard output must hold
   std::optional<std::string> wav;         // bytes of out.wav; absent: no out.wav is made
   Saved saved = Saved::shift_jis;         // how in.csv is written
+  bool posix_device = false;              // names a POSIX device (/dev/stdin), which a Windows program lacks
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -131,9 +134,9 @@ const std::vector<Case> cases = {
          ed::header_display({{"RIFF", "a"}, {"42", "b"}, {"WAVE", "c"}, {"fmt ", "d"}, {"16", "e"}}),
      {}, ""},
     {"empty_input", in_out, "", "", 13, ed::early_end, expected::echo("in.csv", "out.wav"), {}, ""},
-    {"huge_count_converts_what_is_there", in_out, "", plain_header("-2") + "1\n2\n3\n", 13, ed::early_end,
-     std::nullopt, {ed::display_line(FieldIndex::data_size, "-2", "m")},
-     plain_wav(0xFFFFFFFE, sample_bytes({1, 2, 3}))},
+    {"huge_count_converts_what_is_there", in_out, "", plain_header("2147418110") + "1\n2\n3\n", 13, ed::early_end,
+     std::nullopt, {ed::display_line(FieldIndex::data_size, "2147418110", "m")},
+     plain_wav(0x7FFEFFFE, sample_bytes({1, 2, 3}))},
     {"interactive_early_end_pauses", {}, "in.csv\nout.wav\n", plain_header("4") + "7\n", 13,
      expected::banner + ed::prompt_in + ed::prompt_out + ed::early_end, std::nullopt, {},
      plain_wav(4, sample_bytes({7}))},
@@ -227,10 +230,53 @@ const std::vector<Case> cases = {
 };
 // clang-format on
 
+// Streams of unknown length: a DataChunk.size of 0x7FFF0000 or more is a placeholder (ffmpeg 0xFFFFFFFF, sox
+// 0x7FFFF000, GStreamer 0x7FFF0000, others 0x7FFFFFFF). The sample lines are read to the end of the input, and
+// a WAV file then gets the true sizes: RiffHeader.size 36 + the data bytes, DataChunk.size the data bytes.
+namespace streams {
+
+// The 13 header lines of a stream, RiffHeader.size and DataChunk.size both `size`.
+std::string stream_header(const std::string& size) {
+  std::string header = plain_header(size);
+  return header.replace(header.find("42,b"), 2, size);
+}
+const std::string lines3 = "7\n-8\n9\n";
+const std::string samples3 = sample_bytes({7, -8, 9});
+// The WAV file of the three samples with its true sizes.
+const std::string sized3 = make_wav({.riff_size = 42, .data_size = 6}, samples3);
+
+const std::vector<Case> cases = {
+    // clang-format off
+    {"ffmpeg_placeholder", in_out, "", stream_header("-1") + lines3, 0, ok, std::nullopt, {}, sized3},
+    {"sox_placeholder", in_out, "", stream_header("2147479552") + lines3, 0, ok, std::nullopt, {}, sized3},
+    {"gstreamer_placeholder", in_out, "", stream_header("2147418112") + lines3, 0, ok, std::nullopt, {}, sized3},
+    {"placeholder_of_others", in_out, "", stream_header("2147483647") + lines3, 0, ok, std::nullopt, {}, sized3},
+    {"placeholder_as_a_large_number", in_out, "", stream_header("4294967295") + lines3, 0, ok, std::nullopt, {},
+     sized3},
+    {"no_sample_lines", in_out, "", stream_header("-1"), 0, ok, std::nullopt, {},
+     make_wav({.riff_size = 36, .data_size = 0}, "")},
+    {"last_line_without_line_end", in_out, "", stream_header("-1") + "7\n-8\n9", 0, ok, std::nullopt, {}, sized3},
+    {"utf16_with_cr_lf", in_out, "", with_cr_lf(stream_header("-1") + lines3), 0, ok, std::nullopt, {}, sized3,
+     Saved::utf16le},
+    {"from_standard_input", {"/dev/stdin", "out.wav"}, sjis(stream_header("-1") + lines3), std::nullopt, 0, ok,
+     expected::echo("/dev/stdin", "out.wav") + ed::header_display({{"RIFF", "a"}, {"-1", "b"}, {"WAVE", "c"},
+     {"fmt ", "d"}, {"16", "e"}, {"1", "f"}, {"1", "g"}, {"44100", "h"}, {"88200", "i"}, {"2", "j"}, {"16", "k"},
+     {"data", "l"}, {"-1", "m"}}), {}, sized3, Saved::shift_jis, true},
+    // No stream: the file ends early, and its header stays as it was read.
+    {"largest_size_below_streams", in_out, "", stream_header("2147418110") + lines3, 13, ed::early_end, std::nullopt,
+     {}, make_wav({.riff_size = 0x7FFEFFFE, .data_size = 0x7FFEFFFE}, samples3)},
+    {"ordinary_size", in_out, "", stream_header("8") + lines3, 13, ed::early_end, std::nullopt, {},
+     make_wav({.riff_size = 8, .data_size = 8}, samples3)},
+    // clang-format on
+};
+
+}  // namespace streams
+
 class DremloRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DremloRun, BehavesAsAUserSeesIt) {
   const Case& c = GetParam();
+  if (c.posix_device && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device by its name";
   ScratchFolder folder;
   std::string csv_bytes;
   if (c.csv) {
@@ -257,6 +303,8 @@ TEST_P(DremloRun, BehavesAsAUserSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, DremloRun, ::testing::ValuesIn(streams::cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 // A file a few 1 MiB blocks long, saved in UTF-16 with a note beside some samples, gives the same WAV as its
@@ -326,6 +374,30 @@ TEST(DremloRun, Utf8FileWithoutAMarkThroughAPipeReadsAsItsShiftJisForm) {
   EXPECT_EQ(piped.code, 0);
   EXPECT_EQ(piped.out.substr(piped.out.find('\n')), shift_jis.out.substr(shift_jis.out.find('\n')));
   EXPECT_TRUE(read_file(folder / "out.wav") == wav);
+}
+
+// A WAV stream written to a pipe cannot be positioned: its header keeps the placeholders as read.
+TEST(DremloRun, StreamToAPipeKeepsThePlaceholders) {
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(streams::stream_header("-1") + streams::lines3));
+  ASSERT_EQ(mkfifo((folder / "out.wav").c_str(), 0600), 0);
+  std::string piped;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    piped = read_file(folder / "out.wav");
+    read = true;
+  });
+  ProgramRun run = run_program(dremlo_path(), in_out, "\n", folder.path());
+  // A run that never opened its output leaves the reader waiting for a writer: one comes and goes.
+  while (!read) {
+    int unblock = open((folder / "out.wav").c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
+    usleep(10000);
+  }
+  reader.join();
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, text_form(sjis(ok)));
+  EXPECT_TRUE(piped == make_wav({.riff_size = 0xFFFFFFFF, .data_size = 0xFFFFFFFF}, streams::samples3));
 }
 
 }  // namespace

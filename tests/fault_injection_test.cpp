@@ -437,6 +437,27 @@ const ClosingCase closing_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, FailingClose, ::testing::ValuesIn(closing_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// --- a positioned write that fails ---------------------------------------------------------------------------
+
+// A stream's true sizes go over the placeholders of its WAV file once the samples are written. When the file
+// cannot be positioned for that, the run cannot leave the file whole: a write failure, after the pause as every
+// write failure of dremlo. The file keeps what was written before.
+TEST(FailingSeek, OfAStreamsSizesIsAWriteFailure) {
+  Scratch scratch;
+  std::vector<int> s = {5, -6, 32767};
+  write_file(scratch / "in.csv", csv_of("-1", s));
+  std::string out = scratch / "out.wav";
+  RunOptions options;
+  options.out = Wiring::pipe;
+  options.err = Wiring::pipe;
+  options.environment = {std::string("LD_PRELOAD=") + WAVCSV_FAILING_SEEK, "WAVCSV_FAILING_SEEK=" + out,
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  ProgramRun r = run_program(dremlo_path(), {scratch / "in.csv", out}, options);
+  EXPECT_EQ(r.code, 20);
+  EXPECT_EQ(r.err, write_failed(out));
+  EXPECT_TRUE(read_file(out) == plain_wav(0xFFFFFFFF, sample_bytes(s)));
+}
+
 // --- what is still open at the pause --------------------------------------------------------------------------
 
 // Whether process `pid` holds a descriptor on `path` (read from /proc/<pid>/fd); nothing when that cannot be
@@ -515,20 +536,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, AtThePause, ::testing::ValuesIn(pause_cases),
 
 // --- data sizes near 2^32 with a few samples present ----------------------------------------------------------
 
+// A size of 0x7FFF0000 or more is the placeholder of a stream of unknown length: the input may end after any
+// whole sample. Below it the file ends early.
 struct VastikHuge {
   const char* name;
   std::uint32_t data_size;
   int present;       // whole samples in the file
   bool extra_byte;   // one more byte after them
   const char* head;  // the counter's head line
-  int early_end;     // the number in the message
+  int early_end;     // the number in the message; 0: none, the run ends with code 0
 };
 
 void PrintTo(const VastikHuge& c, std::ostream* os) { *os << c.name; }
 
 class VastikHugeSize : public ::testing::TestWithParam<VastikHuge> {};
 
-TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
+TEST_P(VastikHugeSize, ConvertsWhatIsPresent) {
   const VastikHuge& c = GetParam();
   std::vector<int> s = samples(static_cast<std::size_t>(c.present));
   std::string wav = make_wav({.data_size = c.data_size}, sample_bytes(s));
@@ -536,8 +559,10 @@ TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
   Scratch scratch;
   write_file(scratch / "in.wav", wav);
   ProgramRun r = run_piped(vastik_path(), {scratch / "in.wav", scratch / "out.csv"});
-  EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, c.head + counters(1, c.present + 1) + sjis(expected::vastik::early_end(c.early_end)));
+  EXPECT_EQ(r.code, c.early_end == 0 ? 0 : 13);
+  EXPECT_EQ(r.err, c.early_end == 0
+                       ? c.head + counters(1, c.present)
+                       : c.head + counters(1, c.present + 1) + sjis(expected::vastik::early_end(c.early_end)));
   std::string csv = read_file(scratch / "out.csv");
   std::size_t at = line_start(csv, 13);
   std::string size_line = std::to_string(static_cast<std::int32_t>(c.data_size)) + ",";
@@ -546,10 +571,12 @@ TEST_P(VastikHugeSize, ConvertsWhatIsPresentThenEndsEarly) {
 }
 
 const VastikHuge vastik_huge[] = {
-    {"all_ones_three_samples", 0xFFFFFFFF, 3, false, "       /2147483647\r", 1},
-    {"all_ones_no_sample", 0xFFFFFFFF, 0, false, "       /2147483647\r", 1},
+    {"all_ones_three_samples", 0xFFFFFFFF, 3, false, "       /2147483647\r", 0},
+    {"all_ones_no_sample", 0xFFFFFFFF, 0, false, "       /2147483647\r", 0},
     {"even_three_samples_and_a_byte", 0xFFFFFFFE, 3, true, "       /2147483647\r", 2},
-    {"top_bit_one_sample", 0x80000000, 1, false, "       /1073741824\r", 1},
+    {"top_bit_one_sample", 0x80000000, 1, false, "       /1073741824\r", 0},
+    {"largest_size_below_streams", 0x7FFEFFFE, 3, false, "       /1073709055\r", 1},
+    {"largest_size_below_streams_and_a_byte", 0x7FFEFFFE, 3, true, "       /1073709055\r", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VastikHugeSize, ::testing::ValuesIn(vastik_huge),
@@ -558,27 +585,30 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VastikHugeSize, ::testing::ValuesIn(vastik_huge)
 struct DremloHuge {
   const char* line;         // the data-size line's number
   std::uint32_t data_size;  // what the WAV header must hold
+  int code;                 // 0: a stream, whose true sizes the header gets
 };
 
 void PrintTo(const DremloHuge& c, std::ostream* os) { *os << c.line; }
 
 class DremloHugeSize : public ::testing::TestWithParam<DremloHuge> {};
 
-TEST_P(DremloHugeSize, WritesWhatIsPresentThenEndsEarly) {
+TEST_P(DremloHugeSize, WritesWhatIsPresent) {
   const DremloHuge& c = GetParam();
   std::vector<int> s = {5, -6, 32767};
   Scratch scratch;
   write_file(scratch / "in.csv", csv_of(c.line, s));
   ProgramRun r = run_piped(dremlo_path(), {scratch / "in.csv", scratch / "out.wav"});
-  EXPECT_EQ(r.code, 13);
-  EXPECT_EQ(r.err, sjis(expected::dremlo::early_end));
-  EXPECT_TRUE(read_file(scratch / "out.wav") == plain_wav(c.data_size, sample_bytes(s)));
+  EXPECT_EQ(r.code, c.code);
+  EXPECT_EQ(r.err, sjis(c.code == 0 ? expected::press_enter : expected::dremlo::early_end));
+  EXPECT_TRUE(read_file(scratch / "out.wav") ==
+              make_wav({.riff_size = c.code == 0 ? 36 + 6 : 42, .data_size = c.data_size}, sample_bytes(s)));
 }
 
 const DremloHuge dremlo_huge[] = {
     // clang-format off
-    {"-1", 0xFFFFFFFF},          {"-2", 0xFFFFFFFE},          {"4294967295", 0xFFFFFFFF},
-    {"-4294967297", 0xFFFFFFFF}, {"8589934590", 0xFFFFFFFE},  {"2147483648", 0x80000000},
+    {"-1", 6, 0},          {"-2", 6, 0},          {"4294967295", 6, 0},
+    {"-4294967297", 6, 0}, {"8589934590", 6, 0},  {"2147483648", 6, 0},
+    {"2147418110", 0x7FFEFFFE, 13}, {"-2147549186", 0x7FFEFFFE, 13},
 };
 // clang-format on
 
@@ -631,7 +661,7 @@ TEST_P(CounterInARun, GrowsPastSevenDigits) {
 
 const PastSevenDigits past_seven_digits[] = {
     {"converts_them_all", 10000010, false, 2 * 10000010, 0, 0},
-    {"ends_where_the_eighth_digit_comes", 9999999, false, 0xFFFFFFFF, 13, 1},
+    {"ends_where_the_eighth_digit_comes", 9999999, false, 0x7FFEFFFE, 13, 1},
     {"ends_inside_the_sample_after", 9999999, true, 0xFFFFFFFE, 13, 2},
 };
 

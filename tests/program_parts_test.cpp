@@ -62,6 +62,48 @@ TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
   }
 }
 
+// Where the samples of a stream end: the bytes held are the input from a sample's start to its end.
+struct ClosingCase {
+  const char* name;
+  std::string held;
+  std::size_t at;  // where the closing chunks start; held.size() when there are none
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamClosing : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(StreamClosing, StartsAtTheFirstChunksThatEndAtTheEnd) {
+  const ClosingCase& c = GetParam();
+  std::span<const std::uint8_t> held(reinterpret_cast<const std::uint8_t*>(c.held.data()), c.held.size());
+  EXPECT_EQ(wavcsv::closing_chunks_at(held), c.at);
+}
+
+using std::string_literals::operator""s;
+const ClosingCase closing_cases[] = {
+    // clang-format off
+    {"nothing_held", "", 0},
+    {"samples_alone", "\x01\x02\x03\x04", 4},
+    {"empty_chunk", "abcd" "JUNK\0\0\0\0"s, 4},
+    {"chunk_alone", "LIST\4\0\0\0INFO"s, 0},
+    {"odd_size_and_its_pad_byte", "ab" "id3 \3\0\0\0xyz\0"s, 2},
+    {"odd_size_without_its_pad_byte", "ab" "id3 \3\0\0\0xyz"s, 13},
+    {"two_chunks", "ab" "LIST\4\0\0\0INFO" "JUNK\0\0\0\0"s, 2},
+    {"second_chunk_past_the_end", "ab" "LIST\4\0\0\0INFO" "JUNK\2\0\0\0"s, 22},
+    {"chunk_past_the_end", "ab" "LIST\6\0\0\0INFO"s, 14},
+    {"at_an_odd_offset", "abc" "JUNK\0\0\0\0"s, 11},
+    {"chunk_inside_samples_ends_at_a_later_one", "LIST\2\0\0\0ab" "JUNK\0\0\0\0"s, 0},
+    {"blank_and_tilde_in_an_id", "ab \x7E\x20~\0\0\0\0"s, 2},
+    {"byte_below_blank_in_an_id", "abJUN\x1F\0\0\0\0"s, 10},
+    {"byte_above_tilde_in_an_id", "ab\x7FUNK\0\0\0\0"s, 10},
+    {"byte_with_its_high_bit_in_an_id", "abJ\xC1NK\0\0\0\0"s, 10},
+    {"size_near_4_gib", "ab" "JUNK\xFF\xFF\xFF\xFF"s, 10},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Tails, StreamClosing, ::testing::ValuesIn(closing_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // A stretch of numbers the counter goes through: every `every`-th of them from `first` to `last` is compared with
 // the C library's "%7u\r", and its texts from `written_from` on with `written`, the bytes written out.
 struct CounterStretch {

@@ -297,8 +297,8 @@ const std::vector<Case> cases = {
      csv_header(41, 1, 44100, 88200, 2, 8) + "1\n2\n"},
     {"streamed_size_after_list", {"in.wav", "out.csv"}, "",
      {{"in.wav", chunked_wav({.riff_size = 0xFFFFFFFF, .data_size = 0xFFFFFFFF}, "", ffmpeg_list,
-                             sample_bytes({7, 8, 9}))}}, 13,
-     "       /2147483647\r" + counters(1, 4) + ev::early_end(1),
+                             sample_bytes({7, 8, 9}))}}, 0,
+     "       /2147483647\r" + counters(1, 3),
      with_header(list26 + mono3_display_with({{FieldIndex::riff_size, {"FFFFFFDD", "-35"}},
                                               {FieldIndex::data_size, {"FFFFFFFF", "-1"}}})),
      mono3_header_with({{FieldIndex::riff_size, "-35"}, {FieldIndex::data_size, "-1"}}) + "7\n8\n9\n"},
@@ -342,6 +342,98 @@ const std::vector<Case> cases = {
 
 }  // namespace chunks
 
+// Streams of unknown length: a WAV file written to a pipe announces a placeholder size (ffmpeg 0xFFFFFFFF, sox
+// 0x7FFFF000, GStreamer 0x7FFF0000, others 0x7FFFFFFF), and its input may end after any whole sample. Chunks
+// that end exactly at the end of the input close it and are no samples.
+namespace streams {
+
+using chunks::le32;
+
+// A stream's file: RiffHeader.size 0xFFFFFFFF, the data chunk's id and size as given, then `after`.
+std::string stream_wav(std::uint32_t data_size, const std::string& after, const std::string& id = "data") {
+  return make_wav({.riff_size = 0xFFFFFFFF, .data = id, .data_size = data_size}, after);
+}
+
+struct Row {
+  const char* name;
+  std::string file;
+  ev::Shown size;    // DataChunk.size as the display shows it: hex, decimal
+  const char* head;  // the counter's head
+  int code;
+  std::vector<int> lines;    // the samples written
+  int early_end;             // the number of its message; 0: none
+  std::string closing = "";  // after the display on standard output
+  std::string id = "data";
+};
+
+const std::string samples3 = sample_bytes({7, -8, 9});
+// GStreamer's wavenc closes a stream written to a pipe with this.
+const std::string list_info = "LIST" + le32(4) + "INFO";
+
+const Row rows[] = {
+    // clang-format off
+    {"ffmpeg_placeholder", stream_wav(0xFFFFFFFF, samples3), {"FFFFFFFF", "-1"}, "       /2147483647\r", 0, {7, -8, 9}, 0},
+    {"sox_placeholder", stream_wav(0x7FFFF000, samples3), {"7FFFF000", "2147479552"}, "       /1073739776\r", 0,
+     {7, -8, 9}, 0},
+    {"gstreamer_placeholder", stream_wav(0x7FFF0000, samples3), {"7FFF0000", "2147418112"}, "       /1073709056\r", 0,
+     {7, -8, 9}, 0},
+    {"placeholder_of_others", stream_wav(0x7FFFFFFF, samples3), {"7FFFFFFF", "2147483647"}, "       /1073741823\r", 0,
+     {7, -8, 9}, 0},
+    {"ends_inside_a_sample", stream_wav(0xFFFFFFFF, samples3 + "\x05"), {"FFFFFFFF", "-1"}, "       /2147483647\r", 13,
+     {7, -8, 9}, 2},
+    {"no_samples", stream_wav(0xFFFFFFFF, ""), {"FFFFFFFF", "-1"}, "       /2147483647\r", 0, {}, 0},
+    // Bytes 42 and 43 are missing and read as 0xFF: no stream.
+    {"file_of_42_bytes", stream_wav(0x7FFF0000, "").substr(0, 42), {"FFFF0000", "-65536"}, "       /2147450880\r", 13,
+     {}, 1},
+    {"largest_size_below_streams", stream_wav(0x7FFEFFFE, samples3), {"7FFEFFFE", "2147418110"},
+     "       /1073709055\r", 13, {7, -8, 9}, 1},
+    {"data_in_capitals", stream_wav(0xFFFFFFFF, samples3, "DATA"), {"FFFFFFFF", "-1"}, "       /2147483647\r", 13,
+     {7, -8, 9}, 1, "", "DATA"},
+    {"closed_by_list_info", stream_wav(0x7FFF0000, samples3 + list_info), {"7FFF0000", "2147418112"},
+     "       /1073709056\r", 0, {7, -8, 9}, 0, ev::skipped_chunk("LIST", 4)},
+    {"closed_by_two_chunks_the_last_odd", stream_wav(0xFFFFFFFF, samples3 + list_info + riff_chunk("id3 ", "abc")),
+     {"FFFFFFFF", "-1"}, "       /2147483647\r", 0, {7, -8, 9}, 0,
+     ev::skipped_chunk("LIST", 4) + ev::skipped_chunk("id3 ", 3)},
+    // "LIST" 4 "INFO" read as samples: 0x494C 0x5453 4 0 0x4E49 0x4F46.
+    {"chunk_in_the_middle_is_samples", stream_wav(0xFFFFFFFF, samples3 + list_info + sample_bytes({1})),
+     {"FFFFFFFF", "-1"}, "       /2147483647\r", 0, {7, -8, 9, 18764, 21587, 4, 0, 20041, 20294, 1}, 0},
+    {"chunk_past_the_end_is_samples", stream_wav(0xFFFFFFFF, samples3 + "LIST" + le32(6) + "INFO"),
+     {"FFFFFFFF", "-1"}, "       /2147483647\r", 0, {7, -8, 9, 18764, 21587, 6, 0, 20041, 20294}, 0},
+    // clang-format on
+};
+
+std::vector<Case> cases_of_rows() {
+  std::vector<Case> cases;
+  for (const Row& r : rows) {
+    std::array<ev::Shown, 13> fields = mono3_fields;
+    fields[FieldIndex::riff_size] = {"FFFFFFFF", "-1"};
+    fields[FieldIndex::data_size] = r.size;
+    std::string data_number = "1635017060";
+    if (r.id != "data") {
+      fields[FieldIndex::data] = {"41544144", r.id};
+      data_number = "1096040772";
+    }
+    std::string err = r.head + counters(1, static_cast<int>(r.lines.size()) + (r.early_end != 0 ? 1 : 0));
+    if (r.early_end != 0) err += ev::early_end(r.early_end);
+    std::string header = chunks::mono3_header_with(
+        {{FieldIndex::riff_size, "-1"}, {FieldIndex::data, data_number}, {FieldIndex::data_size, r.size.plain}},
+        {"RIFF", "WAVE", "fmt ", r.id});
+    cases.push_back({r.name,
+                     {"in.wav", "out.csv"},
+                     "",
+                     {{"in.wav", r.file}},
+                     r.code,
+                     err,
+                     with_header(ev::header_display(fields) + r.closing),
+                     header + sample_lines(r.lines)});
+  }
+  return cases;
+}
+
+const std::vector<Case> cases = cases_of_rows();
+
+}  // namespace streams
+
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class VastikRun : public ::testing::TestWithParam<Case> {};
@@ -368,6 +460,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VastikRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 INSTANTIATE_TEST_SUITE_P(Chunks, VastikRun, ::testing::ValuesIn(chunks::cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, VastikRun, ::testing::ValuesIn(streams::cases),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 // A FIFO hands the file over in pieces; the reader's first block still holds the whole first MiB, so the data
 // chunk whose head ends it is found without a seek.
@@ -384,6 +478,68 @@ TEST(VastikRun, FindsTheDataChunkInAFifo) {
   EXPECT_EQ(run.out, text_form(sjis(with_header(ev::skipped_chunk("LIST", chunks::list_inside) + mono3_display))));
   EXPECT_EQ(read_file(folder / "out.csv"), text_form(sjis(mono3_csv)));
 }
+
+// A long stream through a FIFO: vastik holds the last MiB of its input back until the input ends, over several
+// refills of its reader. A chunk that starts exactly a MiB before the end closes the stream; one that starts two
+// bytes earlier is samples, and so are the bytes of the first of 131,073 empty chunks.
+struct LongStream {
+  const char* name;
+  std::string tail;         // after the samples
+  std::vector<int> more;    // the samples that the tail's bytes make before its closing chunks
+  std::size_t closing;      // the closing chunks: how many
+  std::string closing_one;  // the line of each (UTF-8)
+};
+
+void PrintTo(const LongStream& c, std::ostream* os) { *os << c.name; }
+
+class VastikLongStream : public ::testing::TestWithParam<LongStream> {};
+
+TEST_P(VastikLongStream, EndsAtItsInputAndNamesItsClosingChunks) {
+  const LongStream& c = GetParam();
+  std::vector<int> samples(1100000);  // 2.2 MB, more than the reader's two blocks
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int>(i * 7919 % 65536) - 32768;
+  const std::string wav = streams::stream_wav(0xFFFFFFFF, sample_bytes(samples) + c.tail);
+  samples.insert(samples.end(), c.more.begin(), c.more.end());
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "in.wav").c_str(), 0600), 0);
+  RunOptions options{.folder = folder.path(), .while_running = [&] {
+                       std::ofstream fifo(folder / "in.wav", std::ios::binary);
+                       fifo.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+                     }};
+  ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, options);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(run.err == "       /2147483647\r" + counters(1, static_cast<int>(samples.size())));
+  std::string closing;
+  for (std::size_t i = 0; i < c.closing; ++i) closing += c.closing_one;
+  std::array<ev::Shown, 13> fields = mono3_fields;
+  fields[FieldIndex::riff_size] = {"FFFFFFFF", "-1"};
+  fields[FieldIndex::data_size] = {"FFFFFFFF", "-1"};
+  EXPECT_TRUE(run.out == text_form(sjis(with_header(ev::header_display(fields)) + closing)));
+  std::string header = chunks::mono3_header_with({{FieldIndex::riff_size, "-1"}, {FieldIndex::data_size, "-1"}});
+  EXPECT_TRUE(read_file(folder / "out.csv") == text_form(sjis(header) + sample_lines(samples)));
+}
+
+std::string empty_chunks(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += riff_chunk("JUNK", "");
+  return s;
+}
+
+const LongStream long_streams[] = {
+    // clang-format off
+    {"closed_by_list_info", streams::list_info, {}, 1, ev::skipped_chunk("LIST", 4)},
+    {"closing_chunk_of_a_whole_mib", riff_chunk("JUNK", std::string(1048568, '\0')), {}, 1,
+     ev::skipped_chunk("JUNK", 1048568)},
+    // "JU" "NK", the size 0x000FFFFA, then zeros.
+    {"chunk_two_bytes_longer_is_samples", riff_chunk("JUNK", std::string(1048570, '\0')),
+     [] { std::vector<int> s = {21834, 19278, -6, 15}; s.resize(4 + 1048570 / 2); return s; }(), 0, ""},
+    {"a_mib_of_empty_chunks", empty_chunks(131072), {}, 131072, ev::skipped_chunk("JUNK", 0)},
+    {"empty_chunks_past_a_mib", empty_chunks(131073), {21834, 19278, 0, 0}, 131072, ev::skipped_chunk("JUNK", 0)},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Tails, VastikLongStream, ::testing::ValuesIn(long_streams),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
   ScratchFolder folder;

@@ -142,40 +142,96 @@ void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n,
   shown = counter.put_short(shown, n);
 }
 
+// Samples, each a counter on standard error and a line in the CSV file, are converted in blocks of this many.
+constexpr std::uint32_t block_samples = 4096;
+static_assert(8 * block_samples <= BlockWriter::block_size && Counter::stride * block_samples <= Console::block_size);
+
+// The `n` whole samples at the reader's position, which it holds, each after its counter; `done` samples came
+// before them. The reader moves past them. The ending of a run that stops on the way; none when all are written.
+const Ending* dump_held(std::uint32_t n, std::uint32_t& done, Counter& counter, BlockReader& wav, BlockWriter& csv,
+                        Console& console) {
+  for (std::uint32_t left = n; left > 0;) {
+    std::uint32_t k = std::min(left, block_samples);
+    const std::uint8_t* in = wav.pos();
+    char* line = csv.room(k * 8);
+    char* shown = console.progress_room(k * Counter::stride);
+    // The block ends with the counter at done + k + 1, which must still fit the word.
+    if (done + k + 1 < Counter::first_long) {
+      dump_block_short(counter, in, k, line, shown);
+    } else {
+      for (std::uint32_t j = 0; j < k; ++j) {
+        shown = counter.put(shown);
+        line = wavcsv::put_sample_line(line, wavcsv::load_le16(in + 2 * j));
+      }
+    }
+    console.progress_commit(shown);
+    csv.commit(line);
+    wav.advance_to(in + 2 * std::size_t{k});
+    done += k;
+    left -= k;
+    if (csv.failed()) return &program.endings.write_failed;
+  }
+  return nullptr;
+}
+
+// The early end inside the samples: the counter of the sample that cannot be read, and the ending of the byte
+// missing (its low byte when the input holds no byte of it).
+const Ending* early_end(std::size_t bytes_left, Counter& counter, Console& console) {
+  console.progress_commit(counter.put(console.progress_room(Counter::stride)));
+  return bytes_left == 0 ? &endings.early_end_low : &endings.early_end_high;
+}
+
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
 // that stops on the way; none when every sample is written.
 const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
-  constexpr std::uint32_t chunk = 4096;
-  static_assert(8 * chunk <= BlockWriter::block_size && Counter::stride * chunk <= Console::block_size);
   Counter counter;
   std::uint32_t done = 0;
   while (done < count) {
     std::size_t available = wav.fill(2);
-    if (available < 2) {
-      console.progress_commit(counter.put(console.progress_room(Counter::stride)));
-      return available == 0 ? &endings.early_end_low : &endings.early_end_high;
-    }
-    std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
-    const std::uint8_t* in = wav.pos();
-    char* line = csv.room(n * 8);
-    char* shown = console.progress_room(n * Counter::stride);
-    // The block ends with the counter at done + n + 1, which must still fit the word.
-    if (done + n + 1 < Counter::first_long) {
-      dump_block_short(counter, in, n, line, shown);
-    } else {
-      for (std::uint32_t k = 0; k < n; ++k) {
-        shown = counter.put(shown);
-        line = wavcsv::put_sample_line(line, wavcsv::load_le16(in + 2 * k));
-      }
-    }
-    in += 2 * std::size_t{n};
-    console.progress_commit(shown);
-    csv.commit(line);
-    wav.advance_to(in);
-    done += n;
-    if (csv.failed()) return &program.endings.write_failed;
+    if (available < 2) return early_end(available, counter, console);
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(available / 2, count - done));
+    if (const Ending* stopped = dump_held(n, done, counter, wav, csv, console)) return stopped;
   }
   return nullptr;
+}
+
+// How the samples of a stream came to their end.
+enum class StreamEnd : std::uint8_t {
+  announced,  // every announced sample is written, as in a file (a real data chunk of 2 GiB and more)
+  input,      // the input ended after a whole sample: the reader holds the closing chunks, if any
+};
+
+// The samples of a stream of unknown length (see is_stream_size): as dump_samples, but its input may end after
+// any whole sample, and whole chunks that end exactly at its end are no samples. The last closing_reach bytes
+// of the input are held back until it ends, so that those chunks can be told from samples.
+const Ending* dump_stream(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console, StreamEnd& end) {
+  static_assert(wavcsv::closing_reach + BlockReader::block_size <= BlockReader::reach);
+  Counter counter;
+  std::uint32_t done = 0;
+  end = StreamEnd::announced;
+  while (done < count) {
+    std::size_t available = wav.fill(BlockReader::reach);
+    bool ended = available < BlockReader::reach;
+    std::size_t data = ended ? wavcsv::closing_chunks_at({wav.pos(), available}) : available - wavcsv::closing_reach;
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(data / 2, count - done));
+    if (const Ending* stopped = dump_held(n, done, counter, wav, csv, console)) return stopped;
+    if (done == count || !ended) continue;
+    if (data % 2 != 0) return early_end(1, counter, console);
+    end = StreamEnd::input;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// After the last sample of a stream, a line on standard output for each chunk that closes it (the reader holds
+// them from its position to its end).
+void show_closing_chunks(BlockReader& wav, Console& console) {
+  std::span<const std::uint8_t> held(wav.pos(), wav.available());
+  for (std::uint64_t at = 0; std::optional<wavcsv::ChunkHead> chunk = wavcsv::chunk_head_at(held, at);) {
+    auto c = wavcsv::code_chars(chunk->id);
+    console.outf(skipped_chunk, c[0], c[1], c[2], c[3], static_cast<unsigned>(chunk->size));
+    at = wavcsv::next_chunk_at(*chunk);
+  }
 }
 
 // The odd tail: the last data byte as the low byte, the byte after the data (the pad byte) as the high byte.
@@ -212,14 +268,25 @@ void show_counter_head(std::uint32_t count, Console& console) {
 }  // namespace
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  HeaderSet header = go_to_samples(read_header(session.input), session.input, console);
+  HeaderSet first = read_header(session.input);
+  // The reader is still at the start of the file; a file cut inside its header is no stream.
+  bool header_whole = session.input.available() >= wavcsv::header_bytes;
+  HeaderSet header = go_to_samples(first, session.input, console);
   show_and_write_header(header, console, session.output);
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
   show_counter_head(count, console);
-  const Ending* stopped = dump_samples(count, session.input, session.output, console);
+  bool stream =
+      header_whole && header.data_chunk.data == wavcsv::code_data && wavcsv::is_stream_size(header.data_chunk.size);
+  StreamEnd end = StreamEnd::announced;
+  const Ending* stopped = stream ? dump_stream(count, session.input, session.output, console, end)
+                                 : dump_samples(count, session.input, session.output, console);
   console.end_progress();
   if (stopped != nullptr) return *stopped;
+  if (end == StreamEnd::input) {
+    show_closing_chunks(session.input, console);
+    return program.endings.done;
+  }
   if (wavcsv::has_odd_tail(header)) {
     if (const Ending* cut = dump_tail(session.input, session.output)) return *cut;
   }

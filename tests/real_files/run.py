@@ -6,6 +6,11 @@ channels (the extensible format chunk of 40 bytes, and a fact chunk). vastik mus
 write the samples that Python's wave module (or sox, which reads the extensible format) reads from the file;
 dremlo must turn that CSV into a canonical WAV file that wave and sox read as the same frames.
 
+Then streams: ffmpeg, sox and GStreamer write a WAV file to a pipe with a placeholder for its length (GStreamer
+closes it with a LIST chunk). Piped into vastik, or saved and named, each converts to the samples sox reads from
+the saved stream (less the closing chunk), and dremlo makes a WAV file of them with the true sizes. A file or a
+stream cut short still ends early (code 13).
+
     python3 tests/real_files/run.py BIN_DIR
 """
 
@@ -125,6 +130,94 @@ def main():
         check(frames_by_sox(back) == original and int(sox_info(back, "-c")) == channels and
               int(sox_info(back, "-r")) == rate, f"dremlo {name}: sox reads the same frames back")
         print(f"   {len(original)} samples, {channels} channels at {rate} Hz: through vastik and dremlo")
+
+    # Streams. Each row: its name; the command that writes it to standard output; how vastik gets it: through a
+    # pipe under the input name given ("/dev/stdin"), or saved to the file of that name first; the placeholder
+    # its header has for DataChunk.size; the chunk lines vastik shows after the samples and their bytes at the
+    # stream's end (which sox takes for samples).
+    sine48k = ["-f", "lavfi", "-i", "sine=frequency=440:duration=0.5:sample_rate=48000"]
+    ffmpeg_stream = ["ffmpeg", "-loglevel", "error", *sine48k, "-ac", "2", "-f", "wav", "-"]
+    gst_stream = ["gst-launch-1.0", "-q", "audiotestsrc", "num-buffers=20", "!",
+                  "audio/x-raw,format=S16LE,rate=44100,channels=2", "!", "wavenc", "!", "fdsink", "fd=1"]
+    list_info = ["[LIST]チャンク(4バイト)を読み飛ばしました"]
+    streams = [
+        ("ffmpeg_stereo_48k", ffmpeg_stream, ("pipe", "/dev/stdin"), 0xFFFFFFFF, [], 0),
+        ("sox_stereo", ["sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", "16", "-t", "wav", "-", "synth", "0.5",
+                        "sine", "440", "sine", "660"], ("pipe", "/dev/stdin"), 0x7FFFF000, [], 0),
+        ("sox_four_channels", ["sox", "-R", "-n", "-r", "8000", "-c", "4", "-b", "16", "-t", "wav", "-", "synth",
+                               "0.25", "sine", "440", "sine", "660", "square", "110", "noise"],
+         ("pipe", "/dev/stdin"), 0x7FFFF000, [], 0),
+        ("gstreamer_wavenc", gst_stream, ("pipe", "/dev/stdin"), 0x7FFF0000, list_info, 12),
+        ("ffmpeg_stream_saved", ffmpeg_stream, ("file", "saved.wav"), 0xFFFFFFFF, [], 0),
+    ]
+    for name, command, (how, given), placeholder, closing, closing_bytes in streams:
+        # The stream once more through a pipe (to a file the programs would go back and write the sizes), then
+        # saved: what sox reads from it is the source. GStreamer ends with an error, as it cannot seek back to its
+        # header on a pipe; the stream it wrote is whole.
+        stream = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        saved = os.path.join(tmp, "stream.wav")
+        with open(saved, "wb") as f:
+            f.write(stream)
+        print(f"== stream {name}: {len(stream)} bytes, {how} {given}")
+        data_at = stream.find(b"data")
+        check(struct.unpack("<I", stream[data_at + 4:data_at + 8])[0] == placeholder,
+              f"{name} announces the placeholder {placeholder:#x}")
+        source = frames_by_sox(saved)
+        if closing_bytes:
+            check(source[-closing_bytes // 2:] == list(struct.unpack(f"<{closing_bytes // 2}h", stream[-closing_bytes:])),
+                  f"{name}: sox reads the closing chunk as samples")
+            source = source[:-closing_bytes // 2]
+        channels, rate = int(sox_info(saved, "-c")), int(sox_info(saved, "-r"))
+
+        if how == "pipe":
+            producer = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            r = subprocess.run([vastik, given, "x.csv"], stdin=producer.stdout, capture_output=True, cwd=tmp)
+            producer.stdout.close()
+            producer.wait()
+        else:
+            assert not os.path.isabs(given), f"{name}: a saved stream's name is a name in the scratch folder"
+            os.replace(saved, os.path.join(tmp, given))
+            r = subprocess.run([vastik, given, "x.csv"], stdin=subprocess.DEVNULL, capture_output=True, cwd=tmp)
+        out = r.stdout.decode("cp932")
+        check(r.returncode == 0, f"vastik {name}: exit code {r.returncode}")
+        display_end = out.rfind("\tDataChunk.size=")
+        check(out[display_end:].count("チャンク(") == len(closing) and all(line in out[display_end:] for line in closing),
+              f"vastik {name}: after the samples the closing chunks {closing}")
+        with open(os.path.join(tmp, "x.csv"), "rb") as f:
+            lines = f.read().decode("cp932").split("\n")
+        header = [int(line.split(",")[0]) for line in lines[:13]]
+        samples = [int(line) for line in lines[13:] if line != ""]
+        check(header[12] % 2**32 == placeholder, f"vastik {name}: the placeholder kept ({header[12]})")
+        check((header[6], header[7]) == (channels, rate), f"vastik {name}: channels and rate {header[6:8]}")
+        check(samples == source, f"vastik {name}: the CSV's {len(samples)} samples are the stream's {len(source)}")
+
+        code, _, _ = run([dremlo, "x.csv", "back.wav"], stdin=b"\n", cwd=tmp)
+        check(code == 0, f"dremlo {name}: exit code {code}")
+        back = os.path.join(tmp, "back.wav")
+        with open(back, "rb") as f:
+            head = f.read(44)
+        sizes = struct.unpack("<I", head[4:8])[0], struct.unpack("<I", head[40:44])[0]
+        check(sizes == (36 + 2 * len(source), 2 * len(source)) and os.path.getsize(back) == 44 + 2 * len(source),
+              f"dremlo {name}: the true sizes {sizes} for {len(source)} samples")
+        by_wave, wave_channels, wave_rate = frames_by_wave(back)
+        check(by_wave == source and (wave_channels, wave_rate) == (channels, rate),
+              f"dremlo {name}: wave reads the source's frames")
+        print(f"   {len(source)} samples, {channels} channels at {rate} Hz: through vastik and dremlo")
+        # Only what the script made: a piped stream's input name is no file of its own.
+        for leftover in ["stream.wav"] + ([given] if how == "file" else []):
+            if os.path.exists(os.path.join(tmp, leftover)):
+                os.unlink(os.path.join(tmp, leftover))
+
+    # Cut short: a file with its true sizes, and a stream cut inside a sample, still end early.
+    with open(os.path.join(tmp, "ffmpeg_default.wav"), "rb") as f:
+        whole = f.read()
+    stream = subprocess.run(ffmpeg_stream, check=True, capture_output=True).stdout
+    for name, cut in [("file_cut_short", whole[:-1000]), ("stream_cut_inside_a_sample", stream[:-1])]:
+        with open(os.path.join(tmp, "cut.wav"), "wb") as f:
+            f.write(cut)
+        code, _, err = run([vastik, "cut.wav", "x.csv"], cwd=tmp)
+        check(code == 13 and "予定外にファイルの終点に達しました".encode("cp932") in err,
+              f"vastik {name}: exit code {code} and the early end")
 
     for leftover in os.listdir(tmp):
         os.unlink(os.path.join(tmp, leftover))
