@@ -53,9 +53,10 @@ bool take_line_name(std::string_view line, FileName& name);
 // Takes a line typed at a Windows console (TypedInput) as `name`. False when its bytes in the active code
 // page are more than name_capacity.
 bool take_typed_name(std::u16string_view line, FileName& name);
-// True where a name read in interactive mode may come wrapped in double quotes that are no part of it (Windows:
-// a pasted or dropped path; no Windows name holds a `"`).
-bool quotes_wrap_typed_names();
+// The quote that may wrap a name read in interactive mode, one pair of them and no part of the name: on Windows
+// the double quote (a pasted or dropped path; no Windows name holds a `"`), on POSIX the single quote (a file
+// dropped into a desktop terminal: '/home/me/my song.wav').
+char name_quote();
 
 // Opens the named file; `mode` as fopen takes it.
 std::FILE* open_named(const FileName& name, const char* mode);

@@ -67,7 +67,7 @@ bool take_line_name(std::string_view line, FileName& name) {
 // A POSIX terminal sends bytes: TypedInput never gives a line.
 bool take_typed_name(std::u16string_view, FileName&) { return false; }
 
-bool quotes_wrap_typed_names() { return false; }
+char name_quote() { return '\''; }
 
 std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
 
