@@ -1,14 +1,18 @@
 // The programs on a real terminal (a pseudo-terminal): interactive mode, and what the screen shows. A terminal
 // may get other bytes than a pipe, but its screen ends as the piped bytes would leave it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -65,10 +69,16 @@ class Terminal {
   }
   // Reads until the program has printed `text` or 20 seconds have passed.
   bool wait_for(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen_.find(text) == std::string::npos) {
+    return wait_until([&text](const std::string& seen) { return seen.find(text) != std::string::npos; },
+                      std::chrono::seconds(20));
+  }
+  // Reads until what the program has printed passes `shown` or `time` has passed.
+  template <typename Shown>
+  bool wait_until(Shown shown, std::chrono::milliseconds time) {
+    auto deadline = std::chrono::steady_clock::now() + time;
+    while (!shown(seen_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!read_some()) return seen_.find(text) != std::string::npos;
+      if (!read_some()) return shown(seen_);
     }
     return true;
   }
@@ -319,6 +329,47 @@ TEST(VastikOnATerminal, CounterStaysOnItsLine) {
         << screen.substr(screen.size() - std::min<std::size_t>(screen.size(), 80));
     EXPECT_TRUE(read_file(folder / "out.csv") == read_file(folder / "piped.csv"));
   }
+}
+
+// While the samples come, the counter moves on the screen: it is drawn about ten times a second, not only once
+// the run ends. The samples come through a named pipe, a MiB at a time (vastik reads that much before it goes
+// on), each after the screen was given half a second to show a count; once it has, the file ends early.
+TEST(VastikOnATerminal, CounterMovesWhileTheSamplesCome) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  std::signal(SIGPIPE, SIG_IGN);  // a program that is gone fails the test, not the test driver
+  ScratchFolder folder;
+  std::filesystem::path fifo = folder / "in.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  constexpr std::size_t pieces = 15;  // of the 16 the header announces: 8,388,608 samples
+  Terminal terminal(vastik_path(), {"in.wav", "out.csv"}, folder.path(), "C.UTF-8", false);
+  int wav = -1;
+  for (int tries = 0; wav < 0 && tries < 2000; ++tries) {
+    wav = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until vastik has opened it
+    if (wav < 0) usleep(10000);
+  }
+  ASSERT_GE(wav, 0) << "vastik did not open the named pipe";
+  fcntl(wav, F_SETFL, 0);
+  auto send = [wav](const std::string& bytes) {
+    return write(wav, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  ASSERT_TRUE(send(make_wav({.data_size = 16 * piece}, "")));
+  const std::string data = many_samples(piece / 2);
+  // A count after the counter's head: the screen has been drawn while the input still comes.
+  auto count_shown = [](const std::string& seen) {
+    std::size_t head = seen.find("/8388608\r");
+    return head != std::string::npos && seen.find_first_of("123456789", head + 9) != std::string::npos;
+  };
+  bool moved = false;
+  for (std::size_t sent = 0; sent < pieces && !moved; ++sent) {
+    ASSERT_TRUE(send(data));
+    moved = terminal.wait_until(count_shown, std::chrono::milliseconds(500));
+  }
+  close(wav);
+  EXPECT_TRUE(moved) << "no count before the end of the input: " << terminal.seen();
+  ASSERT_TRUE(terminal.wait_for(expected::vastik::early_end(1)));
+  terminal.type("\n");
+  EXPECT_EQ(terminal.finish(), 13);
 }
 
 // A locale that is not installed (common in containers and over SSH) cannot be loaded; the codeset in its name
