@@ -456,6 +456,10 @@ TEST_P(TerminalEncodings, ScreenInTheLocalesCharacterSetPipeInShiftJis) {
                           (made / c.locale).string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not make " << c.locale;
     environment.emplace_back("LOCPATH", made.string());
+    // The C library's newlocale keeps the list it makes of LOCPATH's folders; the leak check of a sanitizer
+    // build is told so.
+    write_file(folder / "leaks.supp", "leak:__argz_add_sep\n");
+    environment.emplace_back("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + (folder / "leaks.supp").string());
   } else if (c.locale[0] != '\0') {
     locale_t loaded = newlocale(LC_CTYPE_MASK, c.locale, static_cast<locale_t>(nullptr));
     if (loaded == static_cast<locale_t>(nullptr))
