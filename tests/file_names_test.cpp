@@ -160,6 +160,10 @@ const std::vector<QuotedCase> quoted_cases = {
      0, expected::echo("'it's.wav'", "out.csv"), "out.csv", "out.csv"},
     {"limit_counts_the_name_inside_single_quotes", "'" + name255 + "'\nout.csv\n", 18, "",
      0, expected::echo(name255, "out.csv"), "", "out.csv"},
+    {"limit_counts_the_name_inside_single_quotes_256", "'" + name255 + "a'\nout.csv\n", 18, "",
+     18, "", "", ""},
+    {"nothing_inside_the_single_quotes", "''\nout.csv\n", 11, expected::echo("''", "out.csv"),
+     11, expected::echo("", "out.csv"), "", ""},
 };
 // clang-format on
 

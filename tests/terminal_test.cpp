@@ -415,9 +415,10 @@ TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
 // The terminal's encoding by the character set of the locale: ASCII (the C and POSIX locales, no locale variable
 // at all), which no terminal of today is limited to, is taken as UTF-8; another one that iconv writes gets the
 // program's texts in it (EUC-JP); Shift_JIS gets them as they are. The comments of dremlo's display come from the
-// CSV file and show as its texts do: the one here is 波～ and the byte 0x80, which is no character of code page
-// 932 (U+FFFD on a UTF-8 terminal, `?` on another). Code page 932 reads the 0x81 0x60 of ～ as U+FF5E, which
-// Shift_JIS proper lacks, so a Shift_JIS terminal shows whether the bytes were left as they are. In the same run
+// CSV file and show as its texts do: the one here is 波～① and the byte 0x80, which is no character of code page
+// 932 (U+FFFD on a UTF-8 terminal, `?` on another). EUC-JP has no ①: the C library's near form (1) stands for
+// it. Code page 932 reads the 0x81 0x60 of ～ as U+FF5E, which Shift_JIS proper lacks, so a Shift_JIS terminal
+// shows whether the bytes were left as they are. In the same run
 // standard error is a pipe and keeps Shift_JIS.
 struct LocaleCase {
   const char* name;
@@ -425,17 +426,17 @@ struct LocaleCase {
   const char* locale;       // the locale the case needs, none when empty
   const char* charmap;      // when not empty, the test makes `locale` of ja_JP with it (LOCPATH)
   std::string bar;          // the display's ｜ as the terminal gets it
-  std::string comment;      // 波～ and the byte 0x80
+  std::string comment;      // 波～① and the byte 0x80
 };
 
 // clang-format off
 const LocaleCase locale_cases[] = {
-    {"lang_c", {{"LANG", "C"}}, "", "", "｜", "波～\xEF\xBF\xBD"},
-    {"no_locale_variable", {}, "", "", "｜", "波～\xEF\xBF\xBD"},
-    {"lc_all_posix", {{"LC_ALL", "POSIX"}}, "", "", "｜", "波～\xEF\xBF\xBD"},
-    {"euc_jp", {{"LANG", "ja_JP.eucJP"}}, "ja_JP.eucJP", "", "\xA1\xC3", "\xC7\xC8\x8F\xA2\xB7?"},
+    {"lang_c", {{"LANG", "C"}}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"no_locale_variable", {}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"lc_all_posix", {{"LC_ALL", "POSIX"}}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"euc_jp", {{"LANG", "ja_JP.eucJP"}}, "ja_JP.eucJP", "", "\xA1\xC3", "\xC7\xC8\x8F\xA2\xB7(1)?"},
     // No system installs one (Shift_JIS gives 0x5C and 0x7E other characters than ASCII): made here.
-    {"shift_jis", {{"LANG", "ja_JP.SJIS"}}, "ja_JP.SJIS", "SHIFT_JIS", "\x81\x62", "\x94\x67\x81\x60\x80"},
+    {"shift_jis", {{"LANG", "ja_JP.SJIS"}}, "ja_JP.SJIS", "SHIFT_JIS", "\x81\x62", "\x94\x67\x81\x60\x87\x40\x80"},
 };
 // clang-format on
 
@@ -467,7 +468,7 @@ TEST_P(TerminalEncodings, ScreenInTheLocalesCharacterSetPipeInShiftJis) {
     freelocale(loaded);
   }
   std::string table = sjis(plain_header("6") + sample_lines({0, -1104, 32767}));
-  table.replace(table.rfind('m'), 1, sjis("波～") + "\x80");
+  table.replace(table.rfind('m'), 1, sjis("波～①") + "\x80");
   write_file(folder / "in.csv", table);
   namespace e = expected;
   // The display of the values of plain_header, its comments a to m; the last one is the comment of the case.
