@@ -56,9 +56,10 @@ bool take_line_name(std::string_view line, FileName& name);
 // Takes a line typed at a Windows console (TypedInput) as `name`. False when its bytes in the active code
 // page are more than name_capacity.
 bool take_typed_name(std::u16string_view line, FileName& name);
-// True where a name read in interactive mode may come wrapped in double quotes that are no part of it (Windows:
-// a pasted or dropped path; no Windows name holds a `"`).
-bool quotes_wrap_typed_names();
+// The quote that may wrap a name read in interactive mode, one pair of them and no part of the name: on Windows
+// the double quote (a pasted or dropped path; no Windows name holds a `"`), on POSIX the single quote (a file
+// dropped into a desktop terminal: '/home/me/my song.wav').
+char name_quote();
 
 // Opens the named file; `mode` as fopen takes it.
 std::FILE* open_named(const FileName& name, const char* mode);
@@ -95,13 +96,15 @@ enum class TextKind : std::uint8_t { program, name };
 std::uint64_t steady_milliseconds();
 
 // A standard stream as the console sees it. A pipe, a file or a memory stream takes the bytes exactly as they
-// are written. A terminal (a console on Windows) may want them in another encoding: a POSIX terminal whose
-// locale's character set is UTF-8 gets the program's text in UTF-8, and a Windows console gets all text as
-// UTF-16 through WriteConsoleW, so it reads right whatever the console's code page is.
+// are written. A terminal (a console on Windows) may want them in another encoding: a POSIX terminal gets the
+// program's text in its locale's character set (UTF-8 under the C and POSIX locales; as it is under Shift_JIS),
+// and a Windows console gets all text as UTF-16 through WriteConsoleW, so it reads right whatever the
+// console's code page is.
 class ConsoleStream {
  public:
-  // At most this many bytes of the terminal's form for each byte of text.
-  static constexpr std::size_t growth = 3;
+  // At most this many bytes of the terminal's form for each byte of text (a half-width katakana, one byte in
+  // Shift_JIS, takes four in GB18030).
+  static constexpr std::size_t growth = 4;
 
   explicit ConsoleStream(std::FILE* stream);
   ~ConsoleStream();
@@ -112,8 +115,8 @@ class ConsoleStream {
   // True when text must pass through convert() before write().
   bool converts() const { return converts_; }
   // Puts `text` in the terminal's form at `out` (room for growth * text.size() bytes) and returns the end of
-  // what it put there. A byte that is no character of the text's encoding shows as U+FFFD on POSIX and as the
-  // code page's default character on Windows.
+  // what it put there. A byte that is no character of the text's encoding shows as U+FFFD on a UTF-8 terminal, as
+  // a `?` on a POSIX terminal of another encoding and as the code page's default character on Windows.
   char* convert(std::string_view text, TextKind kind, char* out);
   // Hands bytes to the stream: as they are, or (when converts()) as made by convert().
   void write(const char* data, std::size_t n);
@@ -125,7 +128,8 @@ class ConsoleStream {
 #if defined(_WIN32)
   void* console_ = nullptr;  // the console's HANDLE, which WriteConsoleW writes to
 #else
-  void* to_utf8_ = nullptr;  // the iconv_t from code page 932 to UTF-8
+  void* converter_ = nullptr;  // the iconv_t from code page 932 to the terminal's encoding
+  bool to_utf8_ = false;       // that encoding is UTF-8
 #endif
 };
 

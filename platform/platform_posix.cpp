@@ -9,10 +9,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -72,7 +75,7 @@ bool take_line_name(std::string_view line, FileName& name) {
 // A POSIX terminal sends bytes: TypedInput never gives a line.
 bool take_typed_name(std::u16string_view, FileName&) { return false; }
 
-bool quotes_wrap_typed_names() { return false; }
+char name_quote() { return '\''; }
 
 std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
 
@@ -104,16 +107,27 @@ bool names_utf8(const char* name) {
          (codeset.size() == 4 && strncasecmp(codeset.data(), "utf8", 4) == 0);
 }
 
-// The character set of the user's locale (LC_ALL, LC_CTYPE or LANG), read without changing the program's own
-// locale: nothing the programs print or parse depends on the locale. A locale that is not installed (common
-// in containers and over SSH) cannot be loaded; its name's codeset then decides.
-bool locale_is_utf8() {
+// True when `codeset` is one of `names`, in any case.
+bool is_one_of(const std::string& codeset, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&codeset](const char* name) { return strcasecmp(codeset.c_str(), name) == 0; });
+}
+
+// The encoding of a terminal under the user's locale (LC_ALL, LC_CTYPE or LANG), as iconv names it; empty when
+// it is the programs' own, code page 932 or Shift_JIS, whose bytes go as they are. The locale is read without
+// changing the program's own: nothing the programs print or parse depends on it. The C and POSIX locales
+// (and no locale variable at all) name ASCII, which no terminal of today is limited to: they are taken as
+// UTF-8. A locale that is not installed (common in containers and over SSH) cannot be loaded; its name's
+// codeset then decides between UTF-8 and the bytes as they are.
+std::string terminal_encoding() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user == static_cast<locale_t>(nullptr)) return names_utf8(locale_name());
+  if (user == static_cast<locale_t>(nullptr)) return names_utf8(locale_name()) ? "UTF-8" : "";
   const char* codeset = nl_langinfo_l(CODESET, user);
-  bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  std::string encoding = codeset != nullptr ? codeset : "";
   freelocale(user);
-  return utf8;
+  if (is_one_of(encoding, {"ANSI_X3.4-1968", "ASCII", "US-ASCII"})) return "UTF-8";
+  if (is_one_of(encoding, {"SJIS", "CP932", "SHIFT_JIS", "WINDOWS-31J"})) return "";
+  return encoding;
 }
 
 const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
@@ -129,15 +143,21 @@ std::uint64_t steady_milliseconds() {
 ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   int fd = fileno(stream);
   terminal_ = fd >= 0 && isatty(fd) != 0;
-  if (!terminal_ || !locale_is_utf8()) return;
-  iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (!terminal_) return;
+  std::string encoding = terminal_encoding();
+  if (encoding.empty()) return;
+  to_utf8_ = strcasecmp(encoding.c_str(), "UTF-8") == 0;
+  // An encoding other than UTF-8 may lack a character of code page 932: a near one stands for it where the C
+  // library knows one (¢ for ￠, (1) for ①).
+  iconv_t converter = to_utf8_ ? iconv_open("UTF-8", "CP932") : iconv_open((encoding + "//TRANSLIT").c_str(), "CP932");
+  if (converter == no_converter && !to_utf8_) converter = iconv_open(encoding.c_str(), "CP932");
   if (converter == no_converter) return;
-  to_utf8_ = converter;
+  converter_ = converter;
   converts_ = true;
 }
 
 ConsoleStream::~ConsoleStream() {
-  if (converts_) iconv_close(static_cast<iconv_t>(to_utf8_));
+  if (converts_) iconv_close(static_cast<iconv_t>(converter_));
 }
 
 // File names pass as they are: on POSIX a name is bytes, and the terminal shows them as the user typed them.
@@ -146,16 +166,21 @@ char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
   }
-  static constexpr unsigned char replacement[] = {0xEF, 0xBF, 0xBD};  // U+FFFD in UTF-8
-  auto converter = static_cast<iconv_t>(to_utf8_);
+  // U+FFFD in UTF-8; other encodings show a question mark.
+  std::string_view replacement = to_utf8_ ? "\xEF\xBF\xBD" : "?";
+  auto converter = static_cast<iconv_t>(converter_);
   char* in = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
   std::size_t out_left = growth * text.size();
   while (in_left > 0 && iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
-    // A byte that starts no character of code page 932, or a lead byte at the end of the text.
-    std::memcpy(out, replacement, sizeof replacement);
-    out += sizeof replacement;
-    out_left -= sizeof replacement;
+    // No room left: only stand-ins of more than growth bytes a byte (パーセント for ㌫) can use it up; the rest
+    // of the text is left out.
+    if (errno == E2BIG || out_left < replacement.size()) break;
+    // A byte that starts no character of code page 932, a lead byte at the end of the text, or a character
+    // that the terminal's encoding lacks.
+    std::memcpy(out, replacement.data(), replacement.size());
+    out += replacement.size();
+    out_left -= replacement.size();
     ++in;
     --in_left;
   }

@@ -194,7 +194,7 @@ bool take_typed_name(std::u16string_view line, FileName& name) {
   return take_code_page_bytes(name);
 }
 
-bool quotes_wrap_typed_names() { return true; }
+char name_quote() { return '"'; }
 
 std::FILE* open_named(const FileName& name, const char* mode) {
   wchar_t wide_mode[8] = {};

@@ -40,13 +40,13 @@ class NameLine {
     solid_ = solid_before_last_;
   }
 
-  // The name the line gives at `out` (room for limit + 1, a zero after the name): without one pair of double
-  // quotes and the blanks around them when `unquote` and the line is such a name, else the whole line. The
-  // name's length, or limit + 1 when it is longer than that.
-  std::size_t name(bool unquote, Char* out) const {
+  // The name the line gives at `out` (room for limit + 1, a zero after the name): the text inside when the line
+  // is one pair of `quote`s around text that holds no `quote`, blanks allowed around them; else the whole line.
+  // The name's length, or limit + 1 when it is longer than that.
+  std::size_t name(Char quote, Char* out) const {
     const Char* rest = chars_ + base_;
-    if (unquote && solid_ >= 2 && solid_ - 2 <= limit && rest[0] == '"' && rest[solid_ - 1] == '"' &&
-        std::find(rest + 1, rest + solid_ - 1, '"') == rest + solid_ - 1) {
+    if (solid_ >= 2 && solid_ - 2 <= limit && rest[0] == quote && rest[solid_ - 1] == quote &&
+        std::find(rest + 1, rest + solid_ - 1, quote) == rest + solid_ - 1) {
       std::copy(rest + 1, rest + solid_ - 1, out);
       out[solid_ - 2] = 0;
       return solid_ - 2;
@@ -75,18 +75,18 @@ bool read_typed_name(platform::TypedInput& typed, FileName& name) {
   while ((c = typed.get()) != -1 && c != '\n') line.add(static_cast<char16_t>(c));
   if (c == '\n') line.end_at_line_end();
   char16_t units[2 * name_capacity + 1];
-  std::size_t length = line.name(platform::quotes_wrap_typed_names(), units);
+  std::size_t length = line.name(static_cast<char16_t>(platform::name_quote()), units);
   return length <= 2 * name_capacity && platform::take_typed_name({units, length}, name);
 }
 
-// A line of bytes: the whole line is taken (on Windows without the quotes around it).
+// A line of bytes: the whole line is taken, or the name inside the quotes around it.
 bool read_piped_name(std::FILE* in, FileName& name) {
   NameLine<char, name_capacity> line;
   int c;
   while ((c = std::getc(in)) != EOF && c != '\n') line.add(static_cast<char>(c));
   if (c == '\n') line.end_at_line_end();
   char bytes[name_capacity + 1];
-  std::size_t length = line.name(platform::quotes_wrap_typed_names(), bytes);
+  std::size_t length = line.name(platform::name_quote(), bytes);
   return length <= name_capacity && platform::take_line_name({bytes, length}, name);
 }
 

@@ -1,4 +1,4 @@
-// File names beyond the code page on Windows, and names in double quotes in interactive mode: the built
+// File names beyond the code page on Windows, and names in quotes in interactive mode: the built
 // programs as a user runs them. The Windows cases run under Wine (WAVCSV_LAUNCHER), which hands a program the
 // arguments it gets from Linux converted from the locale's encoding (UTF-8) to UTF-16, and makes the program's
 // code page that of the locale: 932 under ja_JP.UTF-8, 1252 under en_US.UTF-8.
@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "fixtures.h"
 #include "process.h"
@@ -112,17 +113,19 @@ TEST_P(WindowsNames, OpenAndShowEveryName) {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsNames, ::testing::ValuesIn(name_cases),
                          [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
 
-// Names piped into interactive mode, as Explorer's "Copy as path" or a file dropped on the console gives them.
-// On Windows one pair of double quotes and the blanks around them are no part of the name; on POSIX a name may
-// hold quotes, and the line is the name.
+// Names piped into interactive mode, as Explorer's "Copy as path" or a file dropped on the console gives them,
+// and as a Linux desktop terminal types a dropped file: '/home/me/my song.wav' and a blank. One pair of quotes
+// and the blanks around them are no part of the name: double quotes on Windows (no Windows name holds one),
+// single quotes on POSIX, each around a text that holds no such quote. Any other line is the name.
 struct QuotedCase {
   const char* name;
-  std::string input;  // UTF-8, piped as Shift_JIS; {folder} stands for the folder's full Windows path
+  std::string input;  // UTF-8, piped as Shift_JIS; {folder} stands for the folder's full path (Windows form there)
   int code;           // on Windows
   std::string echo;   // on Windows
   int posix_code;
   std::string posix_echo;
-  std::string made;  // the output file made on Windows
+  std::string made;        // the output file made on Windows, none when empty
+  std::string posix_made;  // on POSIX
 };
 
 const std::string name255 = std::string(251, 'a') + ".wav";
@@ -130,48 +133,83 @@ const std::string name255 = std::string(251, 'a') + ".wav";
 // clang-format off
 const std::vector<QuotedCase> quoted_cases = {
     {"input_in_quotes", "\"in.wav\"\nout.csv\n", 0, expected::echo("in.wav", "out.csv"),
-     11, expected::echo("\"in.wav\"", "out.csv"), "out.csv"},
+     11, expected::echo("\"in.wav\"", "out.csv"), "out.csv", ""},
     {"blanks_around_the_quotes", "  \"in.wav\"  \nout.csv\n", 0, expected::echo("in.wav", "out.csv"),
-     11, expected::echo("  \"in.wav\"  ", "out.csv"), "out.csv"},
+     11, expected::echo("  \"in.wav\"  ", "out.csv"), "out.csv", ""},
     {"full_path_with_a_blank", "\"{folder}\\日本語 名前.wav\"\r\nout.csv\r\n", 0,
      expected::echo("{folder}\\日本語 名前.wav", "out.csv"),
-     11, expected::echo("\"{folder}\\日本語 名前.wav\"", "out.csv"), "out.csv"},
+     11, expected::echo("\"{folder}\\日本語 名前.wav\"", "out.csv"), "out.csv", ""},
     {"output_in_quotes", "in.wav\n\t\"日本語 名前.csv\"\n", 0, expected::echo("in.wav", "日本語 名前.csv"),
-     0, expected::echo("in.wav", "\t\"日本語 名前.csv\""), "日本語 名前.csv"},
+     0, expected::echo("in.wav", "\t\"日本語 名前.csv\""), "日本語 名前.csv", "\t\"日本語 名前.csv\""},
     {"one_quote_is_kept", "\"in.wav\nout.csv\n", 11, expected::echo("\"in.wav", "out.csv"),
-     11, expected::echo("\"in.wav", "out.csv"), ""},
+     11, expected::echo("\"in.wav", "out.csv"), "", ""},
     {"limit_counts_the_name_inside", "\"" + name255 + "\"\nout.csv\n", 0, expected::echo(name255, "out.csv"),
-     18, "", "out.csv"},
+     18, "", "out.csv", ""},
+    {"input_in_single_quotes", "'in.wav'\nout.csv\n", 11, expected::echo("'in.wav'", "out.csv"),
+     0, expected::echo("in.wav", "out.csv"), "", "out.csv"},
+    {"blanks_around_the_single_quotes", " \t'in.wav'  \nout.csv\n", 11, expected::echo(" \t'in.wav'  ", "out.csv"),
+     0, expected::echo("in.wav", "out.csv"), "", "out.csv"},
+    {"dropped_into_a_desktop_terminal", "'{folder}/my song.wav' \nout.csv\n", 11,
+     expected::echo("'{folder}/my song.wav' ", "out.csv"),
+     0, expected::echo("{folder}/my song.wav", "out.csv"), "", "out.csv"},
+    {"output_in_single_quotes_with_a_blank", "in.wav\n'日本語 名前.csv'\n", 0, expected::echo("in.wav", "'日本語 名前.csv'"),
+     0, expected::echo("in.wav", "日本語 名前.csv"), "'日本語 名前.csv'", "日本語 名前.csv"},
+    {"one_single_quote_is_kept", "'in.wav\nout.csv\n", 11, expected::echo("'in.wav", "out.csv"),
+     11, expected::echo("'in.wav", "out.csv"), "", ""},
+    {"single_quote_inside_is_kept", "'it's.wav'\nout.csv\n", 0, expected::echo("'it's.wav'", "out.csv"),
+     0, expected::echo("'it's.wav'", "out.csv"), "out.csv", "out.csv"},
+    {"limit_counts_the_name_inside_single_quotes", "'" + name255 + "'\nout.csv\n", 18, "",
+     0, expected::echo(name255, "out.csv"), "", "out.csv"},
+    {"limit_counts_the_name_inside_single_quotes_256", "'" + name255 + "a'\nout.csv\n", 18, "",
+     18, "", "", ""},
+    {"nothing_inside_the_single_quotes", "''\nout.csv\n", 11, expected::echo("''", "out.csv"),
+     11, expected::echo("", "out.csv"), "", ""},
 };
 // clang-format on
 
 void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.name; }
 
+// The names of the files in `folder`.
+std::set<std::filesystem::path> files_in(const std::filesystem::path& folder) {
+  std::set<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
 class QuotedNames : public ::testing::TestWithParam<QuotedCase> {};
 
-TEST_P(QuotedNames, TakeTheQuotesOffOnWindowsOnly) {
+TEST_P(QuotedNames, TakeOnePairOfThePlatformsQuotesOff) {
   const QuotedCase& c = GetParam();
+  bool windows = on_windows();
   ScratchFolder folder;
   write_file(folder / "in.wav", mono3);
   write_file(folder / name255, mono3);
   write_file(folder / "日本語 名前.wav", mono3);
+  write_file(folder / "my song.wav", mono3);
+  write_file(folder / "'it's.wav'", mono3);
+  std::set<std::filesystem::path> inputs = files_in(folder.path());
   // Wine shows the Linux root as drive Z:.
-  std::string windows_folder = "Z:" + folder.path().string();
-  for (char& ch : windows_folder) {
-    if (ch == '/') ch = '\\';
+  std::string shown_folder = windows ? "Z:" + folder.path().string() : folder.path().string();
+  for (char& ch : shown_folder) {
+    if (windows && ch == '/') ch = '\\';
   }
-  auto placed = [&windows_folder](std::string text) {
-    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, windows_folder);
+  auto placed = [&shown_folder](std::string text) {
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;) text.replace(at, 8, shown_folder);
     return text;
   };
   ProgramRun run = run_program(vastik_path(), {}, sjis(placed(c.input)), folder.path());
-  bool windows = on_windows();
   EXPECT_EQ(run.code, windows ? c.code : c.posix_code);
   std::string echo = text_form(sjis(placed(windows ? c.echo : c.posix_echo)));
   EXPECT_EQ(run.out.substr(0, echo.size()), echo);
-  if (windows && !c.made.empty()) {
-    EXPECT_EQ(read_file(folder / c.made), text_form(bytes_of(mono3_csv)));
+  // A POSIX name is the bytes typed (Shift_JIS here); Wine keeps a Windows name in UTF-8.
+  const std::string& made = windows ? c.made : c.posix_made;
+  std::filesystem::path made_name = windows ? made : sjis(made);
+  std::set<std::filesystem::path> files = inputs;
+  if (!made.empty()) {
+    files.insert(made_name);
+    EXPECT_EQ(read_file(folder.path() / made_name), text_form(bytes_of(mono3_csv)));
   }
+  EXPECT_EQ(files_in(folder.path()), files);
   EXPECT_EQ(read_file(folder / "in.wav"), mono3);
 }
 

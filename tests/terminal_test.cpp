@@ -1,14 +1,19 @@
 // The programs on a real terminal (a pseudo-terminal): interactive mode, and what the screen shows. A terminal
 // may get other bytes than a pipe, but its screen ends as the piped bytes would leave it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <locale.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -28,14 +33,14 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // A program started on a pseudo-terminal with LC_ALL set to `locale` (or with the variables of `environment`).
 // Without `echo` the terminal does not show what is typed, so everything read from it is the program's own
-// output.
+// output. An `error_to` descriptor takes standard error in place of the terminal.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
            const char* locale, bool echo = true)
       : Terminal(program, args, folder, Environment{{"LC_ALL", locale}}, echo) {}
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-           const Environment& environment, bool echo = true) {
+           const Environment& environment, bool echo = true, int error_to = -1) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -54,6 +59,7 @@ class Terminal {
         else
           setenv(name.c_str(), value.c_str(), 1);
       }
+      if (error_to >= 0) dup2(error_to, 2);
       if (chdir(folder.c_str()) != 0) _exit(127);
       alarm(60);
       execv(argv[0], argv.data());
@@ -65,10 +71,16 @@ class Terminal {
   }
   // Reads until the program has printed `text` or 20 seconds have passed.
   bool wait_for(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen_.find(text) == std::string::npos) {
+    return wait_until([&text](const std::string& seen) { return seen.find(text) != std::string::npos; },
+                      std::chrono::seconds(20));
+  }
+  // Reads until what the program has printed passes `shown` or `time` has passed.
+  template <typename Shown>
+  bool wait_until(Shown shown, std::chrono::milliseconds time) {
+    auto deadline = std::chrono::steady_clock::now() + time;
+    while (!shown(seen_)) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!read_some()) return seen_.find(text) != std::string::npos;
+      if (!read_some()) return shown(seen_);
     }
     return true;
   }
@@ -110,12 +122,12 @@ TEST(VastikOnATerminal, LineTypedAheadIsDropped) {
   if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
   ScratchFolder folder;
   write_file(folder / "in.wav", mono3);
-  Terminal terminal(vastik_path(), {}, folder.path(), "C");
-  ASSERT_TRUE(terminal.wait_for(sjis(expected::vastik::prompt_in)));
+  Terminal terminal(vastik_path(), {}, folder.path(), "C");  // the texts in UTF-8
+  ASSERT_TRUE(terminal.wait_for(expected::vastik::prompt_in));
   terminal.type("in.wav\ntyped-ahead.csv\n");
-  ASSERT_TRUE(terminal.wait_for(sjis(expected::vastik::prompt_out)));
+  ASSERT_TRUE(terminal.wait_for(expected::vastik::prompt_out));
   terminal.type("out.csv\n");
-  ASSERT_TRUE(terminal.wait_for(sjis(expected::press_enter)));
+  ASSERT_TRUE(terminal.wait_for(expected::press_enter));
   terminal.type("\n");
   EXPECT_EQ(terminal.finish(), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "typed-ahead.csv"));
@@ -214,8 +226,8 @@ std::string line_end_after_counter(std::string bytes) {
   return bytes;
 }
 
-// On a terminal whose locale is UTF-8 the program's texts come in UTF-8, and under C in Shift_JIS, while the
-// file names keep their bytes; the sample counter is drawn only a few times, and the screen still ends as
+// On a terminal whose locale is UTF-8 the program's texts come in UTF-8, and under Shift_JIS as they are, while
+// the file names keep their bytes; the sample counter is drawn only a few times, and the screen still ends as
 // the piped run's bytes leave it, but for the line end that follows the final count on a terminal: the count
 // stays on its line, and the text after it starts on the next.
 TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
@@ -245,7 +257,7 @@ TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
     write_file(folder / cut, cut_wav);
     write_file(folder / table, sjis(mono3_csv));
   };
-  for (const char* locale : {"C.UTF-8", "C"}) {
+  for (const char* locale : {"C.UTF-8", "xx_YY.SJIS"}) {
     bool utf8 = std::string_view(locale) == "C.UTF-8";
     for (const ScreenCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", LC_ALL=" + locale);
@@ -321,6 +333,47 @@ TEST(VastikOnATerminal, CounterStaysOnItsLine) {
   }
 }
 
+// While the samples come, the counter moves on the screen: it is drawn about ten times a second, not only once
+// the run ends. The samples come through a named pipe, a MiB at a time (vastik reads that much before it goes
+// on), each after the screen was given half a second to show a count; once it has, the file ends early.
+TEST(VastikOnATerminal, CounterMovesWhileTheSamplesCome) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  std::signal(SIGPIPE, SIG_IGN);  // a program that is gone fails the test, not the test driver
+  ScratchFolder folder;
+  std::filesystem::path fifo = folder / "in.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  constexpr std::size_t pieces = 15;  // of the 16 the header announces: 8,388,608 samples
+  Terminal terminal(vastik_path(), {"in.wav", "out.csv"}, folder.path(), "C.UTF-8", false);
+  int wav = -1;
+  for (int tries = 0; wav < 0 && tries < 2000; ++tries) {
+    wav = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until vastik has opened it
+    if (wav < 0) usleep(10000);
+  }
+  ASSERT_GE(wav, 0) << "vastik did not open the named pipe";
+  fcntl(wav, F_SETFL, 0);
+  auto send = [wav](const std::string& bytes) {
+    return write(wav, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  ASSERT_TRUE(send(make_wav({.data_size = 16 * piece}, "")));
+  const std::string data = many_samples(piece / 2);
+  // A count after the counter's head: the screen has been drawn while the input still comes.
+  auto count_shown = [](const std::string& seen) {
+    std::size_t head = seen.find("/8388608\r");
+    return head != std::string::npos && seen.find_first_of("123456789", head + 9) != std::string::npos;
+  };
+  bool moved = false;
+  for (std::size_t sent = 0; sent < pieces && !moved; ++sent) {
+    ASSERT_TRUE(send(data));
+    moved = terminal.wait_until(count_shown, std::chrono::milliseconds(500));
+  }
+  close(wav);
+  EXPECT_TRUE(moved) << "no count before the end of the input: " << terminal.seen();
+  ASSERT_TRUE(terminal.wait_for(expected::vastik::early_end(1)));
+  terminal.type("\n");
+  EXPECT_EQ(terminal.finish(), 13);
+}
+
 // A locale that is not installed (common in containers and over SSH) cannot be loaded; the codeset in its name
 // then says whether the terminal is UTF-8, and LC_ALL comes before LC_CTYPE, LC_CTYPE before LANG. The names
 // with xx_YY are installed nowhere; en_US.UTF-8 is missing on a bare system, and says UTF-8 where it is there.
@@ -343,7 +396,7 @@ TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
       {"", "xx_YY.EUC-JP", "C.UTF-8", false},  // the same when it says no
       {"xx_YY.utf-8", "C", "C", true},         // LC_ALL before both
       {"xx_YY.SJIS", "C.UTF-8", "C.UTF-8", false},
-      {"C", "", "xx_YY.UTF-8", false},  // a locale that loads says what it is
+      {"C", "", "xx_YY.SJIS", true},  // a locale that loads says what it is: C, taken as UTF-8
   };
   const std::string message = expected::wrong_arguments(expected::vastik::usage);
   for (const Case& c : cases) {
@@ -358,5 +411,96 @@ TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
     EXPECT_NE(shown.find(c.utf8 ? message : sjis(message)), std::string::npos) << shown;
   }
 }
+
+// The terminal's encoding by the character set of the locale: ASCII (the C and POSIX locales, no locale variable
+// at all), which no terminal of today is limited to, is taken as UTF-8; another one that iconv writes gets the
+// program's texts in it (EUC-JP); Shift_JIS gets them as they are. The comments of dremlo's display come from the
+// CSV file and show as its texts do: the one here is 波～① and the byte 0x80, which is no character of code page
+// 932 (U+FFFD on a UTF-8 terminal, `?` on another). EUC-JP has no ①: the C library's near form (1) stands for
+// it. Code page 932 reads the 0x81 0x60 of ～ as U+FF5E, which Shift_JIS proper lacks, so a Shift_JIS terminal
+// shows whether the bytes were left as they are. In the same run
+// standard error is a pipe and keeps Shift_JIS.
+struct LocaleCase {
+  const char* name;
+  Environment environment;  // the others of LC_ALL, LC_CTYPE, LANG and LOCPATH unset
+  const char* locale;       // the locale the case needs, none when empty
+  const char* charmap;      // when not empty, the test makes `locale` of ja_JP with it (LOCPATH)
+  std::string bar;          // the display's ｜ as the terminal gets it
+  std::string comment;      // 波～① and the byte 0x80
+};
+
+// clang-format off
+const LocaleCase locale_cases[] = {
+    {"lang_c", {{"LANG", "C"}}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"no_locale_variable", {}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"lc_all_posix", {{"LC_ALL", "POSIX"}}, "", "", "｜", "波～①\xEF\xBF\xBD"},
+    {"euc_jp", {{"LANG", "ja_JP.eucJP"}}, "ja_JP.eucJP", "", "\xA1\xC3", "\xC7\xC8\x8F\xA2\xB7(1)?"},
+    // No system installs one (Shift_JIS gives 0x5C and 0x7E other characters than ASCII): made here.
+    {"shift_jis", {{"LANG", "ja_JP.SJIS"}}, "ja_JP.SJIS", "SHIFT_JIS", "\x81\x62", "\x94\x67\x81\x60\x87\x40\x80"},
+};
+// clang-format on
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalEncodings : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TerminalEncodings, ScreenInTheLocalesCharacterSetPipeInShiftJis) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  const LocaleCase& c = GetParam();
+  ScratchFolder folder;
+  Environment environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", ""}, {"LOCPATH", ""}};
+  environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+  if (c.charmap[0] != '\0') {
+    std::filesystem::path made = folder / "locales";
+    std::filesystem::create_directory(made);
+    std::string command = std::string("localedef -i ja_JP -f ") + c.charmap + " --no-warnings=ascii '" +
+                          (made / c.locale).string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef could not make " << c.locale;
+    environment.emplace_back("LOCPATH", made.string());
+    // The C library's newlocale keeps the list it makes of LOCPATH's folders; the leak check of a sanitizer
+    // build is told so.
+    write_file(folder / "leaks.supp", "leak:__argz_add_sep\n");
+    environment.emplace_back("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + (folder / "leaks.supp").string());
+  } else if (c.locale[0] != '\0') {
+    locale_t loaded = newlocale(LC_CTYPE_MASK, c.locale, static_cast<locale_t>(nullptr));
+    if (loaded == static_cast<locale_t>(nullptr))
+      GTEST_SKIP() << "the locale " << c.locale << " is not installed (localedef -i ja_JP -f EUC-JP ja_JP.eucJP)";
+    freelocale(loaded);
+  }
+  std::string table = sjis(plain_header("6") + sample_lines({0, -1104, 32767}));
+  table.replace(table.rfind('m'), 1, sjis("波～①") + "\x80");
+  write_file(folder / "in.csv", table);
+  namespace e = expected;
+  // The display of the values of plain_header, its comments a to m; the last one is the comment of the case.
+  const char* values[] = {"RIFF", "42", "WAVE", "fmt ", "16", "1", "1", "44100", "88200", "2", "16", "data", "6"};
+  std::vector<e::dremlo::Shown> fields;
+  for (char comment = 'a'; const char* value : values) fields.push_back({value, std::string(1, comment++)});
+  fields.back().comment = "{comment}";
+  std::string screen = e::echo("in.csv", "out.wav") + e::dremlo::header_display(fields);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"｜", c.bar}, {"{comment}", c.comment}, {"\n", "\r\n"}}) {
+    for (std::size_t at = 0; (at = screen.find(from, at)) != std::string::npos; at += to.size())
+      screen.replace(at, from.size(), to);
+  }
+
+  int error[2];
+  ASSERT_EQ(pipe(error), 0);
+  Terminal terminal(dremlo_path(), {"in.csv", "out.wav"}, folder.path(), environment, false, error[1]);
+  close(error[1]);
+  ASSERT_TRUE(terminal.wait_for("otdsn=[out.wav]\r\n"));
+  terminal.type("\n");
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_EQ(terminal.seen(), screen);
+  std::string piped;
+  char buffer[4096];
+  for (ssize_t n; (n = read(error[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, static_cast<std::size_t>(n));
+  close(error[0]);
+  EXPECT_EQ(piped, sjis(e::press_enter));
+  EXPECT_EQ(read_file(folder / "out.wav"), mono3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalEncodings, ::testing::ValuesIn(locale_cases),
+                         [](const ::testing::TestParamInfo<LocaleCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
