@@ -27,11 +27,12 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
   return static_cast<std::size_t>(o - out);
 }
 
-// The stream has read the first bytes in text mode, and may hold more of them in its buffer: the seek drops
-// that buffer, and the bytes after it are read in binary mode.
+// A text-mode stream has read the first bytes in text mode, and may hold more of them in its buffer: the seek
+// drops that buffer, and the bytes after it are read in binary mode. A binary stream (standard input as `-`, a
+// pipe perhaps) is not sought: the seek would drop its buffer whether or not the stream can go back.
 void read_rest_as_bytes(std::FILE* stream, long offset) {
+  if (_setmode(_fileno(stream), _O_BINARY) == _O_BINARY) return;
   std::fseek(stream, offset, SEEK_SET);
-  _setmode(_fileno(stream), _O_BINARY);
 }
 
 }  // namespace wavcsv::platform

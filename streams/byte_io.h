@@ -58,9 +58,9 @@ class BlockReader {
   BlockReader& operator=(const BlockReader&) = delete;
   ~BlockReader();
 
-  // Reads the stream, which the reader closes; or any other source, which must outlive the reading. Either
-  // starts the reading anew.
-  void attach(std::FILE* file);
+  // Reads the stream, which the reader closes unless `closes` is false (standard input stays open for the pause);
+  // or any other source, which must outlive the reading. Either starts the reading anew.
+  void attach(std::FILE* file, bool closes = true);
   void attach(ByteSource& source);
   void close();
 
@@ -100,7 +100,8 @@ class BlockReader {
  private:
   void start(ByteSource* source);
 
-  FileSource file_;  // the stream it closes, if any
+  FileSource file_;  // the stream it reads, if any
+  bool closes_ = false;
   ByteSource* source_ = nullptr;
   PageBuffer buffer_;
   const std::uint8_t* pos_;
