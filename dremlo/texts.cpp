@@ -47,12 +47,14 @@ constexpr wavcsv::Program program = {
             .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
             .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output},
         },
+    .check_input = check_input,
     .convert = convert,
 };
 
-// The ending of dremlo's own check (dremlo.cpp), in the same form.
+// The endings of dremlo's own checks (dremlo.cpp), in the same form.
 constexpr Endings endings = {
     .early_end = {13, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
+    .wav_input = {21, {"%sはcsvファイルではなくwavファイルです\n", t::press_line_end_key}, Ending::Name::input},
 };
 
 constexpr std::array<HeaderDisplay, wavcsv::field_count> header_displays = {{

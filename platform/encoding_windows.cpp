@@ -35,4 +35,18 @@ void read_rest_as_bytes(std::FILE* stream, long offset) {
   std::fseek(stream, offset, SEEK_SET);
 }
 
+// A text-mode stream would take a 0x1A byte as its end and a CR LF pair as one byte: the bytes are read in
+// binary mode. A file then goes back to its start in its own mode; a stream that cannot (a pipe) stays binary,
+// and the bytes read are its first ones.
+std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
+  int fd = _fileno(stream);
+  int mode = _setmode(fd, _O_BINARY);
+  std::size_t got = std::fread(out, 1, n, stream);
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  read_again =
+      mode != -1 && mode != _O_BINARY && GetFileType(handle) == FILE_TYPE_DISK && std::fseek(stream, 0, SEEK_SET) == 0;
+  if (read_again) _setmode(fd, mode);
+  return got;
+}
+
 }  // namespace wavcsv::platform

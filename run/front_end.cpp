@@ -139,6 +139,9 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
   }
   session.input.attach(input, !standard_input);
   if (platform::is_directory(input)) return &program.endings.input_open_failed;
+  if (program.check_input != nullptr) {
+    if (const Ending* refused = program.check_input(session.input)) return refused;
+  }
   // Opening the input itself for writing would empty it before a byte is read: standard input too, when it is
   // the output file (`vastik - x.csv < x.csv`).
   if (platform::same_file(input, session.output_name)) return &program.endings.same_file;

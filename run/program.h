@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "run/ending.h"
 #include "run/session.h"
+#include "streams/byte_io.h"
 
 namespace wavcsv {
 
@@ -18,6 +19,9 @@ struct Program {
   std::string_view usage_line;    // the second of the usage message's lines
   std::string_view version_name;  // the program's name as --version shows it
   SharedEndings endings;
+  // A look at the start of the input, once it is open and before the output is opened (or compared with it):
+  // the program's ending for an input it refuses there, none to go on. Null: the program takes every input.
+  const Ending* (*check_input)(BlockReader& input);
   // The program's own part of the run, once both files are open; returns how the run ends.
   const Ending& (*convert)(Console& console, Session& session);
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "streams/byte_source.h"
 
@@ -63,6 +64,9 @@ class BlockReader {
   void attach(std::FILE* file, bool closes = true);
   void attach(ByteSource& source);
   void close();
+  // Before anything is read from the stream attached: up to `n` (at most FileSource::look_capacity) of its first
+  // bytes, fewer when it is shorter. Nothing is taken from the input: they are still the first bytes read.
+  std::span<const std::uint8_t> look_at_start(std::size_t n) { return file_.look_at_start(n); }
 
   // The source the reader reads now.
   ByteSource& source() const { return *source_; }

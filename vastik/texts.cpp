@@ -60,6 +60,7 @@ constexpr wavcsv::Program program = {
             .same_file = {12, {t::same_as_input, t::press_line_end_key}, Ending::Name::output},
             .write_failed = {20, {t::write_failed, t::press_line_end_key}, Ending::Name::output, pause_then_close},
         },
+    .check_input = nullptr,  // vastik checks the header as its conversion reads it
     .convert = convert,
 };
 
