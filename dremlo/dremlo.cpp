@@ -2,6 +2,7 @@
 #include "dremlo/dremlo.h"
 
 #include <algorithm>
+#include <span>
 
 #include "dremlo/texts.h"
 #include "formats/csv_reader.h"
@@ -78,6 +79,15 @@ bool write_stream_sizes(std::uint32_t data_bytes, BlockWriter& wav) {
 }
 
 }  // namespace
+
+// A file that starts as a WAV file does, "RIFF", its size and "WAVE", is no exchange file; another RIFF file (an
+// AVI) or a text that starts with "RIFF" is read as any other input.
+const Ending* check_input(wavcsv::BlockReader& input) {
+  std::span<const std::uint8_t> first = input.look_at_start(12);
+  bool wav = first.size() == 12 && wavcsv::load_le32(first.data()) == wavcsv::code_riff &&
+             wavcsv::load_le32(first.data() + 8) == wavcsv::code_wave;
+  return wav ? &endings.wav_input : nullptr;
+}
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
   CsvReader csv(session.input);

@@ -8,6 +8,10 @@ namespace dremlo {
 // dremlo as the shared run takes it (program.cpp): how it opens its files, its texts and its conversion.
 extern const wavcsv::Program program;
 
+// The look at the input before the output is opened: the ending of a WAV file given as the input (the programs
+// mixed up), none for any other input.
+const wavcsv::Ending* check_input(wavcsv::BlockReader& input);
+
 // dremlo's own part of the run, once both files are open: the header lines shown and written, then the
 // samples. Returns how the run ends.
 const wavcsv::Ending& convert(wavcsv::Console& console, wavcsv::Session& session);

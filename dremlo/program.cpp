@@ -10,6 +10,7 @@ constexpr wavcsv::Program program = {
     .output_mode = "wb",
     .words = front_end_words,
     .endings = shared_endings,
+    .check_input = check_input,
     .convert = convert,
 };
 

@@ -30,9 +30,12 @@ constexpr wavcsv::SharedEndings shared_endings = wavcsv::shared_endings_of(
         .done_pause = Ending::Pause::always,
     });
 
-// Then the ending of dremlo's own check (dremlo.cpp).
+// Then the endings of dremlo's own checks (dremlo.cpp).
 constexpr Endings endings = {
     .early_end = {13, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
+    .wav_input = {21,
+                  {"%sはcsvファイルではなくwavファイルです\n", wavcsv::texts::press_line_end_key},
+                  Ending::ShownName::input},
 };
 
 constexpr std::array<HeaderDisplay, wavcsv::field_count> header_displays = {{

@@ -17,6 +17,7 @@ extern const wavcsv::SharedEndings shared_endings;
 // dremlo's own endings. With the shared ones, every way a run of dremlo ends.
 struct Endings {
   wavcsv::Ending early_end;  // the input ends before a header line's or a sample line's number
+  wavcsv::Ending wav_input;  // the input is a WAV file (the programs mixed up); nothing is written
 };
 extern const Endings endings;
 

@@ -350,12 +350,20 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
 struct DremloExpected {
   int code = 0;
   std::string out;  // the name echo and the display of the header lines read
+  bool wav_made = true;
   std::string wav;
   std::string err;  // the ending's message
 };
 
 DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
   DremloExpected e;
+  if (wavcsv_reference::starts_as_wav(file)) {
+    e.code = 21;
+    e.out = program_text(expected::echo(in_name, out_name));
+    e.wav_made = false;
+    e.err = program_text(expected::dremlo::wav_not_csv(in_name));
+    return e;
+  }
   wavcsv_reference::RuleReader reader(file);
   Header h{};
   std::vector<expected::dremlo::Shown> shown;
@@ -470,9 +478,9 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
   DremloExpected e = dremlo_reference(file, workspace_path("in"), workspace_path("out"));
   Captured run = run_over(dremlo::program, "dremlo", file);
 
-  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20}); !p.empty()) return p;
+  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
-  if (!run.has_file) return "no WAV file was made";
+  if (run.has_file != e.wav_made) return e.wav_made ? "no WAV file was made" : "a WAV file was made";
   if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
   if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
   return difference("standard error", e.err, run.err);

@@ -29,10 +29,10 @@ std::string file_from_input(std::span<const std::uint8_t> input);
 // testing/expected_texts.h. "" when all holds, else what differs first.
 std::string check_vastik(std::span<const std::uint8_t> input);
 
-// Runs dremlo over the file as an exchange file and checks the exit code, the whole WAV file, the whole of
-// standard output (the name echo and the display of each header line read, with its comment) and the whole of
-// standard error (the ending's message), against a byte-by-byte reading of the exchange-file rules and
-// testing/expected_texts.h.
+// Runs dremlo over the file as an exchange file and checks the exit code, the whole WAV file (none is made of a
+// WAV file given in the exchange file's place), the whole of standard output (the name echo and the display of
+// each header line read, with its comment) and the whole of standard error (the ending's message), against a
+// byte-by-byte reading of the exchange-file rules and testing/expected_texts.h.
 std::string check_dremlo(std::span<const std::uint8_t> input);
 
 // The input bytes themselves are the text of the next two checks, read from memory by one block reader kept for

@@ -50,4 +50,9 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
 // A POSIX stream has no text mode: its bytes come as they are.
 void read_rest_as_bytes(std::FILE*, long) {}
 
+std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
+  read_again = false;
+  return std::fread(out, 1, n, stream);
+}
+
 }  // namespace wavcsv::platform

@@ -27,11 +27,26 @@ std::size_t encode_cp932(const std::uint16_t* chars, std::size_t n, char* out) {
   return static_cast<std::size_t>(o - out);
 }
 
-// The stream has read the first bytes in text mode, and may hold more of them in its buffer: the seek drops
-// that buffer, and the bytes after it are read in binary mode.
+// A text-mode stream has read the first bytes in text mode, and may hold more of them in its buffer: the seek
+// drops that buffer, and the bytes after it are read in binary mode. A binary stream (standard input as `-`, a
+// pipe perhaps) is not sought: the seek would drop its buffer whether or not the stream can go back.
 void read_rest_as_bytes(std::FILE* stream, long offset) {
+  if (_setmode(_fileno(stream), _O_BINARY) == _O_BINARY) return;
   std::fseek(stream, offset, SEEK_SET);
-  _setmode(_fileno(stream), _O_BINARY);
+}
+
+// A text-mode stream would take a 0x1A byte as its end and a CR LF pair as one byte: the bytes are read in
+// binary mode. A file then goes back to its start in its own mode; a stream that cannot (a pipe) stays binary,
+// and the bytes read are its first ones.
+std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
+  int fd = _fileno(stream);
+  int mode = _setmode(fd, _O_BINARY);
+  std::size_t got = std::fread(out, 1, n, stream);
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  read_again =
+      mode != -1 && mode != _O_BINARY && GetFileType(handle) == FILE_TYPE_DISK && std::fseek(stream, 0, SEEK_SET) == 0;
+  if (read_again) _setmode(fd, mode);
+  return got;
 }
 
 }  // namespace wavcsv::platform

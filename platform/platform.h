@@ -63,6 +63,9 @@ char name_quote();
 
 // Opens the named file; `mode` as fopen takes it.
 std::FILE* open_named(const FileName& name, const char* mode);
+// From here on the stream gives its bytes as they are: Windows puts it in binary mode (standard input starts in
+// text mode there); a POSIX stream has no other mode.
+void set_binary_mode(std::FILE* stream);
 // The name as ConsoleStream::convert takes a name: its bytes on POSIX, its UTF-16 on Windows.
 std::string_view console_form(const FileName& name);
 

@@ -79,6 +79,8 @@ char name_quote() { return '\''; }
 
 std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
 
+void set_binary_mode(std::FILE*) {}
+
 std::string_view console_form(const FileName& name) { return name.bytes; }
 
 TypedInput::TypedInput(std::FILE*) {}

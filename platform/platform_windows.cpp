@@ -1,4 +1,5 @@
 // The Windows side of the platform: standard handles, files by UTF-16 names, the console read and written in UTF-16.
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -201,6 +202,8 @@ std::FILE* open_named(const FileName& name, const char* mode) {
   for (std::size_t i = 0; mode[i] != '\0' && i + 1 < std::size(wide_mode); ++i) wide_mode[i] = mode[i];
   return _wfopen(name.wide, wide_mode);
 }
+
+void set_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 std::string_view console_form(const FileName& name) {
   return {reinterpret_cast<const char*>(name.wide), sizeof(wchar_t) * std::wcslen(name.wide)};

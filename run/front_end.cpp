@@ -122,12 +122,30 @@ const Ending* take_names(std::span<const char* const> args, const Program& progr
   return &program.endings.wrong_arguments;
 }
 
-const Ending* open_files(const Program& program, Session& session) {
-  std::FILE* input = platform::open_named(session.input_name, program.input_mode);
-  if (input == nullptr) return &program.endings.input_open_failed;
-  session.input.attach(input);
+// In argument mode the input name `-` stands for standard input, as in pipelines (`ffmpeg ... | vastik - x.csv`);
+// `./-` names the file. A typed name and the output name are file names always.
+bool names_standard_input(const Session& session) {
+  return session.mode == Mode::arguments && std::strcmp(session.input_name.bytes, "-") == 0;
+}
+
+// Standard input is read as bytes on every platform (a pipe cannot go back to be read anew after a byte order
+// mark) and stays open when the reading is done: the pause reads it after the input's end, and does not wait.
+const Ending* open_files(const Program& program, Console& console, Session& session) {
+  bool standard_input = names_standard_input(session);
+  std::FILE* input = console.input();
+  if (standard_input) {
+    platform::set_binary_mode(input);
+  } else {
+    input = platform::open_named(session.input_name, program.input_mode);
+    if (input == nullptr) return &program.endings.input_open_failed;
+  }
+  session.input.attach(input, !standard_input);
   if (platform::is_directory(input)) return &program.endings.input_open_failed;
-  // Opening the input itself for writing would empty it before a byte is read.
+  if (program.check_input != nullptr) {
+    if (const Ending* refused = program.check_input(session.input)) return refused;
+  }
+  // Opening the input itself for writing would empty it before a byte is read: standard input too, when it is
+  // the output file (`vastik - x.csv < x.csv`).
   if (platform::same_file(input, session.output_name)) return &program.endings.same_file;
   std::FILE* output = platform::open_named(session.output_name, program.output_mode);
   if (output == nullptr) return &program.endings.output_open_failed;
@@ -145,7 +163,7 @@ const Ending* run_front_end(std::span<const char* const> args, const Program& pr
   console.text_with_name(Console::To::output, texts::input_echo, session.input_name);
   console.text_with_name(Console::To::output, texts::output_echo, session.output_name);
   console.flush();
-  return open_files(program, session);
+  return open_files(program, console, session);
 }
 
 bool answer_option(std::span<const char* const> args, const Program& program, Console& console) {

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "run/ending.h"
 #include "run/session.h"
+#include "streams/byte_io.h"
 
 namespace wavcsv {
 
@@ -24,6 +25,9 @@ struct Program {
   const char* output_mode;  // for fopen
   const FrontEndWords& words;
   const SharedEndings& endings;
+  // A look at the start of the input, once it is open and before the output is opened (or compared with it):
+  // the program's ending for an input it refuses there, none to go on. Null: the program takes every input.
+  const Ending* (*check_input)(BlockReader& input);
   // The program's own part of the run, once both files are open; returns how the run ends.
   const Ending& (*convert)(Console& console, Session& session);
 };

@@ -19,19 +19,22 @@ void BlockReader::start(ByteSource* source) {
   exhausted_ = false;
 }
 
-void BlockReader::attach(std::FILE* file) {
+void BlockReader::attach(std::FILE* file, bool closes) {
   file_ = FileSource(file);
+  closes_ = closes;
   start(&file_);
 }
 
 void BlockReader::attach(ByteSource& source) {
   file_ = FileSource();
+  closes_ = false;
   start(&source);
 }
 
 void BlockReader::close() {
-  if (file_.file() != nullptr) std::fclose(file_.file());
+  if (closes_ && file_.file() != nullptr) std::fclose(file_.file());
   file_ = FileSource();
+  closes_ = false;
   source_ = nullptr;
   exhausted_ = true;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "streams/byte_source.h"
 
@@ -61,11 +62,14 @@ class BlockReader {
   BlockReader& operator=(const BlockReader&) = delete;
   ~BlockReader();
 
-  // Reads the stream, which the reader closes; or any other source, which must outlive the reading. Either
-  // starts the reading anew.
-  void attach(std::FILE* file);
+  // Reads the stream, which the reader closes unless `closes` is false (standard input stays open for the pause);
+  // or any other source, which must outlive the reading. Either starts the reading anew.
+  void attach(std::FILE* file, bool closes = true);
   void attach(ByteSource& source);
   void close();
+  // Before anything is read from the stream attached: up to `n` (at most FileSource::look_capacity) of its first
+  // bytes, fewer when it is shorter. Nothing is taken from the input: they are still the first bytes read.
+  std::span<const std::uint8_t> look_at_start(std::size_t n) { return file_.look_at_start(n); }
 
   // The source the reader reads now.
   ByteSource& source() const { return *source_; }
@@ -104,7 +108,8 @@ class BlockReader {
  private:
   void start(ByteSource* source);
 
-  FileSource file_;  // the stream it closes, if any
+  FileSource file_;  // the stream it reads, if any
+  bool closes_ = false;
   ByteSource* source_ = nullptr;
   PageBuffer buffer_;
   const std::uint8_t* pos_;

@@ -151,6 +151,10 @@ inline const std::string in_too_long =
 inline const std::string out_too_long =
     "出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n";
 inline const std::string early_end = "1予定外にファイルの終点に達しました。Enterキーを押すと終了します";
+// The input is a WAV file: the programs mixed up.
+inline std::string wav_not_csv(const std::string& name) {
+  return name + "はcsvファイルではなくwavファイルです\n" + press_line_end_key;
+}
 
 // A line of the header display: the field's name, its value (a code's characters in brackets), a tab, a bar
 // and the comment read with the field. FormatChunk.format's bar is an ASCII one, followed by a blank.

@@ -166,6 +166,12 @@ inline bool header_reads_as_utf8(std::string_view file) {
   return fits && beyond_ascii;
 }
 
+// Whether dremlo refuses the file as a WAV file given in place of an exchange file (the programs mixed up): its
+// bytes 0 to 3 are "RIFF" and bytes 8 to 11 "WAVE".
+inline bool starts_as_wav(std::string_view file) {
+  return file.size() >= 12 && file.substr(0, 4) == "RIFF" && file.substr(8, 4) == "WAVE";
+}
+
 // Reads an exchange file by the rules: the encoding first (a byte order mark, or the header lines of a file
 // without one), then numbers, header lines and sample lines.
 class RuleReader {

@@ -227,6 +227,16 @@ const std::vector<Case> cases = {
      plain_wav(4, sample_bytes({0, 2}))},
     {"long_comment_keeps_255_bytes", in_out, "", edited(5, "16," + std::string(300, 'c')), 0, ok, std::nullopt,
      {ed::display_line(FieldIndex::format_size, "16", std::string(255, 'c'))}, mono3},
+    // Inputs that start as a WAV file does and are none: read as any other exchange file.
+    {"riff_as_the_text_of_line_1", in_out, "", edited(1, "RIFF,x"), 0, ok, std::nullopt,
+     {ed::display_line(FieldIndex::riff, std::string(4, '\0'), "RIFF")},
+     make_wav({.riff = std::string(4, '\0')}, sample_bytes({0, -1104, 32767}))},
+    {"riff_alone_in_four_bytes", in_out, "", "RIFF", 13, ed::early_end,
+     expected::echo("in.csv", "out.wav") + ed::display_line(FieldIndex::riff, std::string(4, '\0'), "RIFF"), {}, ""},
+    // An AVI file: "RIFF", its size (4), "AVI ".
+    {"riff_of_an_avi_file", in_out, "", std::string("RIFF\x04\0\0\0AVI ", 12), 13, ed::early_end,
+     expected::echo("in.csv", "out.wav") + ed::display_line(FieldIndex::riff, std::string(4, '\0'), "RIFF\x04"), {},
+     ""},
 };
 // clang-format on
 
@@ -306,6 +316,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 INSTANTIATE_TEST_SUITE_P(Streams, DremloRun, ::testing::ValuesIn(streams::cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// A WAV file given to dremlo (the programs mixed up): its message, a pause, code 21, and no file created or
+// emptied. The check comes before the output is opened and before the same-file check.
+struct MixUpCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;                         // standard input, through a pipe whose writer has closed it
+  std::map<std::string, std::string> files;  // made in the folder first; the folder holds them alone afterwards
+  std::string err;                           // UTF-8
+  std::string echo;                          // UTF-8: all of standard output
+};
+
+// Bytes a text-mode stream would take as its end (1A) and as one line end (0D 0A) in the RIFF size.
+const std::string wav_sized_with_text_mode_bytes = make_wav({.riff_size = 0x000A0D1A}, sample_bytes({1}));
+
+// clang-format off
+const std::vector<MixUpCase> mix_up_cases = {
+    {"arguments", in_out, "", {{"in.csv", mono3}}, ed::wav_not_csv("in.csv"), expected::echo("in.csv", "out.wav")},
+    {"interactive", {}, "in.csv\nout.wav\n", {{"in.csv", mono3}},
+     expected::banner + ed::prompt_in + ed::prompt_out + ed::wav_not_csv("in.csv"),
+     expected::echo("in.csv", "out.wav")},
+    {"existing_output_is_left_as_it_was", in_out, "", {{"in.csv", mono3}, {"out.wav", "earlier bytes"}},
+     ed::wav_not_csv("in.csv"), expected::echo("in.csv", "out.wav")},
+    {"output_named_as_the_input", {"in.csv", "in.csv"}, "", {{"in.csv", mono3}}, ed::wav_not_csv("in.csv"),
+     expected::echo("in.csv", "in.csv")},
+    {"through_standard_input", {"-", "out.wav"}, mono3, {}, ed::wav_not_csv("-"), expected::echo("-", "out.wav")},
+    {"riff_size_holding_text_mode_bytes", in_out, "", {{"in.csv", wav_sized_with_text_mode_bytes}},
+     ed::wav_not_csv("in.csv"), expected::echo("in.csv", "out.wav")},
+};
+// clang-format on
+
+void PrintTo(const MixUpCase& c, std::ostream* os) { *os << c.name; }
+
+class WavGivenToDremlo : public ::testing::TestWithParam<MixUpCase> {};
+
+TEST_P(WavGivenToDremlo, IsRefusedBeforeAnyFileIsWritten) {
+  const MixUpCase& c = GetParam();
+  ScratchFolder folder;
+  for (const auto& [name, bytes] : c.files) write_file(folder / name, bytes);
+  ProgramRun run =
+      run_program(dremlo_path(), c.args, {.input = c.input, .folder = folder.path(), .in = Wiring::ended_pipe});
+  EXPECT_EQ(run.code, 21);
+  EXPECT_EQ(run.err, text_form(sjis(c.err)));
+  EXPECT_EQ(run.out, text_form(sjis(c.echo)));
+  std::map<std::string, std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    after[entry.path().filename().string()] = read_file(entry.path());
+  EXPECT_EQ(after, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WavGivenToDremlo, ::testing::ValuesIn(mix_up_cases),
+                         [](const ::testing::TestParamInfo<MixUpCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // A file a few 1 MiB blocks long, saved in UTF-16 with a note beside some samples, gives the same WAV as its
 // Shift_JIS form: the decoder's pieces decode to uneven lengths, so the reader's blocks end inside them.

@@ -219,3 +219,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedNames, ::testing::ValuesIn(quoted_cases),
                          });
 
 }  // namespace
+
+namespace {
+
+// The input name `-` in argument mode: standard input, as pipelines give it (`ffmpeg ... -f wav - | vastik - x.csv`).
+// Standard input comes through a pipe that its writer has closed, or from a file. `./-` is the file named `-`,
+// and so is an output `-` and a `-` typed in interactive mode.
+struct DashCase {
+  const char* name;
+  bool dremlo;
+  std::vector<std::string> args;
+  std::string input;                         // the bytes of standard input
+  Wiring in;                                 // ended_pipe or file
+  std::map<std::string, std::string> files;  // made in the folder first; each must stay as it is
+  int code;
+  std::string echo;        // UTF-8: all of standard output up to the header display
+  std::string err;         // UTF-8: all of standard error
+  std::string made;        // the file the run makes; "": not compared
+  std::string made_bytes;  // what it holds: vastik's CSV as UTF-8 text, dremlo's WAV
+};
+
+const std::string counter3 = "       /3\r      1\r      2\r      3\r";
+// Samples whose bytes a text-mode stream would change: 0D 0A (2573) taken as one line end, 1A (26) as the end.
+const std::string text_mode_wav = make_wav({}, sample_bytes({2573, 26, -1}));
+const std::string text_mode_csv = mono_header(6) + "2573\n26\n-1\n";
+const std::string typed = expected::banner + expected::vastik::prompt_in + expected::vastik::prompt_out;
+// Bytes that a text-mode stream would take as the end of the input (1A in 会) or as a line end (0D 0A across
+// U+0D30 and a CR LF line end), in the comment of line 5.
+const std::string utf16_csv = [] {
+  std::string csv = mono3_csv;
+  std::size_t line5 = line_start(csv, 5);
+  csv.replace(line5, csv.find('\n', line5) - line5, "16,会\u0D30");
+  std::string cr_lf;
+  for (char c : csv) cr_lf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return "\xFF\xFE" + recode(cr_lf, "UTF-8", "UTF-16LE");
+}();
+
+// clang-format off
+const std::vector<DashCase> dash_cases = {
+    {"vastik_reads_a_piped_wav", false, {"-", "out.csv"}, text_mode_wav, Wiring::ended_pipe, {}, 0,
+     expected::echo("-", "out.csv"), counter3, "out.csv", text_mode_csv},
+    {"vastik_reads_a_wav_file_as_standard_input", false, {"-", "out.csv"}, text_mode_wav, Wiring::file, {}, 0,
+     expected::echo("-", "out.csv"), counter3, "out.csv", text_mode_csv},
+    // vastik closes its files and pauses: standard input is still there to read, and has ended.
+    {"vastik_refusal_pauses_on_the_ended_input", false, {"-", "out.csv"}, "", Wiring::ended_pipe, {}, 14,
+     expected::echo("-", "out.csv"), expected::vastik::not_wav, "", ""},
+    // dremlo's pause reads the ended input and does not wait.
+    {"dremlo_reads_a_piped_shift_jis_csv", true, {"-", "out.wav"}, sjis(text_mode_csv), Wiring::ended_pipe, {}, 0,
+     expected::echo("-", "out.wav"), expected::press_enter, "out.wav", text_mode_wav},
+    {"dremlo_reads_a_piped_utf16_csv_by_its_mark", true, {"-", "out.wav"}, utf16_csv, Wiring::ended_pipe, {}, 0,
+     expected::echo("-", "out.wav"), expected::press_enter, "out.wav", mono3},
+    {"dremlo_reads_a_utf16_csv_file_as_standard_input", true, {"-", "out.wav"}, utf16_csv, Wiring::file, {}, 0,
+     expected::echo("-", "out.wav"), expected::press_enter, "out.wav", mono3},
+    {"dremlo_reads_a_piped_utf8_csv_by_its_mark", true, {"-", "out.wav"}, "\xEF\xBB\xBF" + mono3_csv,
+     Wiring::ended_pipe, {}, 0, expected::echo("-", "out.wav"), expected::press_enter, "out.wav", mono3},
+    // Standard output carries the display; the output `-` is a file.
+    {"output_dash_is_a_file", false, {"-", "-"}, mono3, Wiring::ended_pipe, {}, 0, expected::echo("-", "-"), counter3,
+     "-", mono3_csv},
+    {"dot_slash_dash_is_the_file", false, {"./-", "out.csv"}, text_mode_wav, Wiring::ended_pipe, {{"-", mono3}}, 0,
+     expected::echo("./-", "out.csv"), counter3, "out.csv", mono3_csv},
+    {"typed_dash_is_a_file_name", false, {}, "-\nout.csv\n", Wiring::ended_pipe, {{"-", mono3}}, 0,
+     expected::echo("-", "out.csv"), typed + counter3 + expected::press_enter, "out.csv", mono3_csv},
+};
+// clang-format on
+
+void PrintTo(const DashCase& c, std::ostream* os) { *os << c.name; }
+
+class DashName : public ::testing::TestWithParam<DashCase> {};
+
+TEST_P(DashName, StandsForStandardInputAsTheInputArgumentOnly) {
+  const DashCase& c = GetParam();
+  ScratchFolder folder;
+  for (const auto& [name, bytes] : c.files) write_file(folder / name, bytes);
+  ProgramRun run = run_program(c.dremlo ? dremlo_path() : vastik_path(), c.args,
+                               {.input = c.input, .folder = folder.path(), .in = c.in});
+  EXPECT_EQ(run.code, c.code);
+  std::string echo = text_form(sjis(c.echo));
+  EXPECT_EQ(run.out.substr(0, echo.size()), echo);
+  EXPECT_EQ(run.err, text_form(sjis(c.err)));
+  for (const auto& [name, bytes] : c.files) EXPECT_EQ(read_file(folder / name), bytes) << name << " changed";
+  if (!c.made.empty()) {
+    EXPECT_EQ(read_file(folder / c.made), c.dremlo ? c.made_bytes : text_form(bytes_of(c.made_bytes)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DashName, ::testing::ValuesIn(dash_cases),
+                         [](const ::testing::TestParamInfo<DashCase>& param) { return std::string(param.param.name); });
+
+// Standard input that is a file is compared with the output as a named input is: opening it for writing would
+// empty it before a byte is read.
+TEST(DashName, StandardInputThatIsTheOutputFileIsRefused) {
+  if (on_windows()) GTEST_SKIP() << "/dev/stdin is a POSIX name";
+  ScratchFolder folder;
+  ProgramRun run = run_program(vastik_path(), {"-", "/dev/stdin"}, mono3, folder.path());
+  EXPECT_EQ(run.code, 12);
+  EXPECT_EQ(run.err, sjis(expected::same_file("/dev/stdin")));
+}
+
+}  // namespace

@@ -41,7 +41,7 @@ struct Wire {
 
 Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bool input) {
   Wire w{wiring, (streams / name).string()};
-  if (wiring == Wiring::pipe || wiring == Wiring::no_reader) {
+  if (wiring == Wiring::pipe || wiring == Wiring::ended_pipe || wiring == Wiring::no_reader) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     w.test_end = input ? ends[1] : ends[0];
@@ -63,6 +63,7 @@ bool connect(const Wire& w, int fd) {
       return opened >= 0 && dup2(opened, fd) == fd;
     }
     case Wiring::pipe:
+    case Wiring::ended_pipe:
     case Wiring::no_reader: return dup2(w.program_end, fd) == fd;
     case Wiring::closed: return close(fd) == 0 || errno == EBADF;
     case Wiring::with_output: return dup2(1, fd) == fd;
@@ -122,6 +123,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   }
   int& in_pipe = wires[0].test_end;
   if (in_pipe >= 0) write_all(in_pipe, options.input);
+  if (options.in == Wiring::ended_pipe) {
+    close(in_pipe);
+    in_pipe = -1;
+  }
   if (options.while_running) options.while_running();
 
   ProgramRun run;

@@ -28,6 +28,8 @@ struct ProgramRun {
 enum class Wiring : std::uint8_t {
   file,         // a file: standard input holds `input`; what is written is read back afterwards
   pipe,         // a pipe: standard input gets `input` and stays open until the program ends (a pause waits)
+  ended_pipe,   // (standard input) a pipe that gets `input` and is closed then, as a pipeline's writer that has
+                // finished closes it: the program reads the end of the input after it
   closed,       // no descriptor at all
   no_reader,    // (output streams) a pipe whose reading end is closed before the program starts
   with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the

@@ -295,6 +295,7 @@ TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
       {&shared.output_open_failed, 12, e::open_failed("out.x")},
       {&shared.same_file, 12, e::same_file("out.x")},
       {&own.early_end, 13, e::dremlo::early_end},
+      {&own.wav_input, 21, e::dremlo::wav_not_csv("in.x")},
       {&shared.input_name_too_long, 14, e::dremlo::in_too_long + e::press_enter},
       {&shared.output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
       {&shared.write_failed, 20, e::write_failed("out.x")},
