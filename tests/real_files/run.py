@@ -132,7 +132,8 @@ def main():
         print(f"   {len(original)} samples, {channels} channels at {rate} Hz: through vastik and dremlo")
 
     # Streams. Each row: its name; the command that writes it to standard output; how vastik gets it: through a
-    # pipe under the input name given ("/dev/stdin"), or saved to the file of that name first; the placeholder
+    # pipe under the input name given ("-" or "/dev/stdin"; after "-" dremlo too reads the CSV from its standard
+    # input), or saved to the file of that name first; the placeholder
     # its header has for DataChunk.size; the chunk lines vastik shows after the samples and their bytes at the
     # stream's end (which sox takes for samples).
     sine48k = ["-f", "lavfi", "-i", "sine=frequency=440:duration=0.5:sample_rate=48000"]
@@ -141,13 +142,14 @@ def main():
                   "audio/x-raw,format=S16LE,rate=44100,channels=2", "!", "wavenc", "!", "fdsink", "fd=1"]
     list_info = ["[LIST]チャンク(4バイト)を読み飛ばしました"]
     streams = [
-        ("ffmpeg_stereo_48k", ffmpeg_stream, ("pipe", "/dev/stdin"), 0xFFFFFFFF, [], 0),
+        ("ffmpeg_stereo_48k", ffmpeg_stream, ("pipe", "-"), 0xFFFFFFFF, [], 0),
+        ("ffmpeg_stereo_48k_dev_stdin", ffmpeg_stream, ("pipe", "/dev/stdin"), 0xFFFFFFFF, [], 0),
         ("sox_stereo", ["sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", "16", "-t", "wav", "-", "synth", "0.5",
-                        "sine", "440", "sine", "660"], ("pipe", "/dev/stdin"), 0x7FFFF000, [], 0),
+                        "sine", "440", "sine", "660"], ("pipe", "-"), 0x7FFFF000, [], 0),
         ("sox_four_channels", ["sox", "-R", "-n", "-r", "8000", "-c", "4", "-b", "16", "-t", "wav", "-", "synth",
                                "0.25", "sine", "440", "sine", "660", "square", "110", "noise"],
-         ("pipe", "/dev/stdin"), 0x7FFFF000, [], 0),
-        ("gstreamer_wavenc", gst_stream, ("pipe", "/dev/stdin"), 0x7FFF0000, list_info, 12),
+         ("pipe", "-"), 0x7FFFF000, [], 0),
+        ("gstreamer_wavenc", gst_stream, ("pipe", "-"), 0x7FFF0000, list_info, 12),
         ("ffmpeg_stream_saved", ffmpeg_stream, ("file", "saved.wav"), 0xFFFFFFFF, [], 0),
     ]
     for name, command, (how, given), placeholder, closing, closing_bytes in streams:
@@ -191,7 +193,11 @@ def main():
         check((header[6], header[7]) == (channels, rate), f"vastik {name}: channels and rate {header[6:8]}")
         check(samples == source, f"vastik {name}: the CSV's {len(samples)} samples are the stream's {len(source)}")
 
-        code, _, _ = run([dremlo, "x.csv", "back.wav"], stdin=b"\n", cwd=tmp)
+        if given == "-":
+            with open(os.path.join(tmp, "x.csv"), "rb") as f:
+                code, _, _ = run([dremlo, "-", "back.wav"], stdin=f.read(), cwd=tmp)
+        else:
+            code, _, _ = run([dremlo, "x.csv", "back.wav"], stdin=b"\n", cwd=tmp)
         check(code == 0, f"dremlo {name}: exit code {code}")
         back = os.path.join(tmp, "back.wav")
         with open(back, "rb") as f:
