@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "streams/code_points.h"
 #include "streams/little_endian.h"
+#include "text/code_points.h"
 
 namespace wavcsv {
 namespace {

@@ -23,8 +23,8 @@
 
 #include "streams/byte_io.h"
 #include "streams/byte_source.h"
-#include "streams/utf16_decoder.h"
-#include "streams/utf8_decoder.h"
+#include "text/utf16_decoder.h"
+#include "text/utf8_decoder.h"
 
 namespace wavcsv {
 

@@ -11,8 +11,8 @@
 
 #include "fixtures.h"
 #include "reference_rules.h"
-#include "streams/utf8_decoder.h"
 #include "support.h"
+#include "text/utf8_decoder.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Decoding a UTF-8 stream to Shift_JIS.
-#include "streams/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/encoding_platform.h"
-#include "streams/code_points.h"
 #include "streams/little_endian.h"
+#include "text/code_points.h"
 
 namespace wavcsv {
 namespace {
