@@ -27,6 +27,11 @@ bool is_directory(std::FILE* stream);
 bool same_file(std::FILE* stream, const FileName& name);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
 void discard_typed_ahead(std::FILE* stream);
+// Makes `stream`, which has read the first bytes of its file, read the file from byte `offset` on as its bytes
+// stand. Windows reads a stream opened in text mode with its CR LF pairs and its 0x1A byte taken as text: such a
+// stream is set back to `offset` and true says that what it read past there must be read again. False where the
+// stream hands out its bytes as they stand already (POSIX has no text mode), or cannot be set back.
+bool read_rest_as_bytes(std::FILE* stream, long offset);
 
 // --- File names ---------------------------------------------------------------------------------------------
 

@@ -54,6 +54,9 @@ void discard_typed_ahead(std::FILE* stream) {
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
 }
 
+// A POSIX stream has no text mode: its bytes come as they are.
+bool read_rest_as_bytes(std::FILE*, long) { return false; }
+
 // On POSIX a name is bytes, from an argument as from a line.
 bool take_argument_name(const char* argument, FileName& name) { return take_line_name(argument, name); }
 

@@ -1,4 +1,5 @@
-// The Windows side of the platform: standard handles, files by UTF-16 names, the console read and written in UTF-16.
+// The Windows side of the platform: standard handles, files (UTF-16 names, text mode), the console in UTF-16.
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
@@ -55,6 +56,13 @@ bool same_file(std::FILE* stream, const FileName& name) {
               a.nFileIndexLow == b.nFileIndexLow;
   CloseHandle(named);
   return same;
+}
+
+// The seek drops what the stream holds in its buffer, and the bytes after `offset` are read in binary mode.
+bool read_rest_as_bytes(std::FILE* stream, long offset) {
+  bool set_back = std::fseek(stream, offset, SEEK_SET) == 0;
+  _setmode(_fileno(stream), _O_BINARY);
+  return set_back;
 }
 
 // Only a console has typed-ahead input to drop; a pipe or file keeps every byte for the next read.

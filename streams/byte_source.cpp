@@ -1,7 +1,7 @@
 // The file source's switch to reading bytes as they are.
 #include "streams/byte_source.h"
 
-#include "platform/encoding_platform.h"
+#include "platform/platform.h"
 
 namespace wavcsv {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/encoding_platform.h"
 #include "streams/little_endian.h"
+#include "text/code_page.h"
 #include "text/code_points.h"
 
 namespace wavcsv {
@@ -120,7 +120,7 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
         run_[n++] = static_cast<std::uint16_t>(u);
         ++i;
       }
-      o += platform::encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
+      o += encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
     }
   }
   return static_cast<std::size_t>(o - out);
