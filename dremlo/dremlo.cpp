@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "text/text_reader.h"
 #include "texts.h"
 
 namespace dremlo {
@@ -72,8 +74,10 @@ const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav
 }  // namespace
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  CsvReader csv(session.input);
-  csv.choose_encoding();
+  // The encoding is chosen from the input's first block; the text is read in it from the start to the end.
+  wavcsv::TextReader text;
+  text.start(session.input, wavcsv::choose_csv_encoding(session.input));
+  CsvReader csv(text.text());
   HeaderSet header{};
   if (!load_header(csv, header, console)) return endings.early_end;
   write_header(header, session.output);

@@ -1,4 +1,4 @@
-// The exchange-file reader: the encoding, header lines and comments, and the fast sample scanner.
+// The exchange-file reader: header lines and comments, and the fast sample scanner.
 #include "formats/csv_reader.h"
 
 #include <algorithm>
@@ -6,105 +6,12 @@
 #include <bit>
 #include <cstring>
 
+#include "formats/csv_characters.h"
 #include "streams/little_endian.h"
-#include "text/code_points.h"
 
 namespace wavcsv {
-namespace {
-
-constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-constexpr std::size_t header_lines = 13;
-
-// Whether the `n` bytes at `p` begin with 13 header lines of well-formed UTF-8 that hold a character beyond
-// ASCII. When the header lines go on after the `n` bytes, only `whole_input` (the input ends there) lets the
-// bytes decide.
-bool header_is_utf8(const std::uint8_t* p, std::size_t n, bool whole_input) {
-  bool beyond_ascii = false;
-  bool line_holds_text = false;
-  std::size_t lines = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    if (p[i] < 0x80) {
-      if (p[i] == '\n') {
-        if (line_holds_text && ++lines == header_lines) return beyond_ascii;
-        line_holds_text = false;
-      } else if (!is_space(p[i])) {
-        line_holds_text = true;
-      }
-      ++i;
-      continue;
-    }
-    std::uint32_t c = 0;
-    std::size_t length = utf8_sequence(p + i, n - i, c);
-    if (length == 0) return false;
-    beyond_ascii = true;
-    if (!is_dropped(c)) line_holds_text = true;
-    i += length;
-  }
-  return whole_input && beyond_ascii;
-}
-
-}  // namespace
-
-CsvReader::CsvReader(BlockReader& input) : in_(input) {}
-
-CsvReader::~CsvReader() = default;
 
 void CsvReader::restart() { crlf_lines_ = false; }
-
-Utf8Decoder& CsvReader::utf8_decoder() {
-  if (!utf8_) utf8_ = std::make_unique<Utf8Decoder>();
-  return *utf8_;
-}
-
-// Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
-// text-mode stream changes. Without a mark the bytes read are the first ones the reader hands out.
-ByteOrderMark CsvReader::take_byte_order_mark() {
-  ByteSource& source = in_.source();
-  std::uint8_t first[3];
-  std::size_t got = source.read(first, 2);
-  ByteOrderMark mark = ByteOrderMark::none;
-  if (got == 2 && first[0] == 0xFF && first[1] == 0xFE) mark = ByteOrderMark::utf16le;
-  if (got == 2 && first[0] == 0xFE && first[1] == 0xFF) mark = ByteOrderMark::utf16be;
-  if (got == 2 && first[0] == 0xEF && first[1] == 0xBB) {
-    got += source.read(first + 2, 1);
-    if (got == 3 && first[2] == 0xBF) mark = ByteOrderMark::utf8;
-  }
-  auto nothing_held = [](std::uint8_t*, std::size_t, bool) { return std::size_t{0}; };
-  if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
-    source.read_rest_as_bytes(2);
-    if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
-    utf16_->start(source, mark == ByteOrderMark::utf16be);
-    in_.read_from(*utf16_, nothing_held);
-  } else if (mark == ByteOrderMark::utf8) {
-    utf8_decoder().start(source);
-    in_.read_from(*utf8_, nothing_held);
-  } else {
-    in_.hold_first(first, got);
-  }
-  return mark;
-}
-
-// From here on the input is decoded from UTF-8, the bytes the reader holds included.
-void CsvReader::decode_utf8() {
-  Utf8Decoder& decoder = utf8_decoder();
-  decoder.start(in_.source());
-  in_.read_from(decoder, [&decoder](std::uint8_t* held, std::size_t n, bool ended) {
-    return decoder.decode_read_bytes(held, n, ended);
-  });
-}
-
-// The first block is read without moving on, so a pipe is read once, from its start.
-bool CsvReader::header_reads_as_utf8() {
-  std::size_t available = in_.fill(BlockReader::block_size);
-  return header_is_utf8(in_.pos(), available, available < BlockReader::block_size);
-}
-
-void CsvReader::choose_encoding() {
-  if (take_byte_order_mark() == ByteOrderMark::none && header_reads_as_utf8()) decode_utf8();
-}
 
 bool CsvReader::skip_space() {
   for (;;) {

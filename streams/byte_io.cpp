@@ -1,6 +1,7 @@
 // Reading blocks from a byte source, writing blocks to a C stream.
 #include "streams/byte_io.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wavcsv {
@@ -33,10 +34,10 @@ void BlockReader::close() {
   exhausted_ = true;
 }
 
-void BlockReader::hold_first(const std::uint8_t* bytes, std::size_t n) {
-  std::memcpy(buffer_.get(), bytes, n);
+void BlockReader::drop_held() {
   pos_ = buffer_.get();
-  end_ = pos_ + n;
+  end_ = buffer_.get();
+  exhausted_ = false;
 }
 
 std::size_t BlockReader::fill(std::size_t wanted) {
@@ -56,6 +57,16 @@ std::size_t BlockReader::fill(std::size_t wanted) {
   }
   end_ = base + have;
   return have;
+}
+
+std::size_t BlockReader::read(std::uint8_t* out, std::size_t n) {
+  std::size_t held = std::min(n, available());
+  std::memcpy(out, pos_, held);
+  pos_ += held;
+  if (held == n || exhausted_ || source_ == nullptr) return held;
+  std::size_t got = source_->read(out + held, n - held);
+  if (got < n - held) exhausted_ = true;
+  return held + got;
 }
 
 BlockWriter::BlockWriter()

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "streams/byte_source.h"
 
@@ -48,15 +49,16 @@ class PageBuffer {
   std::uint8_t* data_;
 };
 
-// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller.
-class BlockReader {
+// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller. A block
+// reader is a byte source itself, for a reader above it (a decoder, or the reader of a text).
+class BlockReader final : public ByteSource {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
 
   BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
-  ~BlockReader();
+  ~BlockReader() override;
 
   // Reads the stream, which the reader closes; or any other source, which must outlive the reading. Either
   // starts the reading anew.
@@ -64,19 +66,24 @@ class BlockReader {
   void attach(ByteSource& source);
   void close();
 
-  // The source the reader reads now.
-  ByteSource& source() const { return *source_; }
-  // Before anything else is read: the `n` bytes at `bytes` (at most a block), taken from the source by the
-  // caller, are the first ones to hand out.
-  void hold_first(const std::uint8_t* bytes, std::size_t n);
-  // From here on reads `source`, which has taken over the reader's own source. `recode` turns the bytes held
-  // and not handed out yet in place into what the new source would have made of them: it gets their start,
-  // their number and whether the old source has ended, and returns their new number (no more than before).
+  // The stream the reader reads and closes; none when it reads another source.
+  std::FILE* file() const { return file_.file(); }
+  // Forgets the bytes it holds and reads its source on from where that stands now: for a stream that its owner
+  // has set back.
+  void drop_held();
+  // Before this reader hands out a byte: takes the bytes that `first` holds and has not handed out, with the
+  // buffer they lie in (no copy; `first` goes on with this reader's buffer and holds nothing), and reads its own
+  // source after them. `recode` turns them in place into what that source would have made of them: it gets their
+  // start, their number and whether `first`'s source has ended, and returns their new number (no more than
+  // before).
   template <typename Recode>
-  void read_from(ByteSource& source, Recode&& recode) {
-    source_ = &source;
-    std::uint8_t* held = buffer_.get() + (pos_ - buffer_.get());
-    end_ = pos_ + recode(held, available(), exhausted_);
+  void take_held(BlockReader& first, Recode&& recode) {
+    std::swap(buffer_, first.buffer_);
+    std::uint8_t* held = buffer_.get() + (first.pos_ - buffer_.get());
+    pos_ = held;
+    end_ = held + recode(held, first.available(), first.exhausted_);
+    first.pos_ = first.buffer_.get();
+    first.end_ = first.pos_;
   }
 
   const std::uint8_t* pos() const { return pos_; }
@@ -96,6 +103,9 @@ class BlockReader {
     if (pos_ == end_ && fill(1) == 0) return -1;
     return *pos_;
   }
+
+  // As a byte source: the bytes it holds first, then those of its source, straight into the room at `out`.
+  std::size_t read(std::uint8_t* out, std::size_t n) override;
 
  private:
   void start(ByteSource* source);

@@ -1,4 +1,4 @@
-// Where a reader's bytes come from: a file, memory, or a decoder that reads another source.
+// Where a reader's bytes come from: a file, memory, another reader, or a decoder that reads one of them.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,6 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Like fread: up to `n` bytes at `out`, fewer only at the end of the source.
   virtual std::size_t read(std::uint8_t* out, std::size_t n) = 0;
-  // Hands out the rest, after the `consumed` bytes read so far, exactly as it stands: a text-mode stream (on
-  // Windows) stops taking CR LF pairs and the 0x1A byte as text. Any other source does so already.
-  virtual void read_rest_as_bytes(std::size_t consumed) { static_cast<void>(consumed); }
 };
 
 // A C stream, closed by its owner.
@@ -23,7 +20,6 @@ class FileSource final : public ByteSource {
  public:
   explicit FileSource(std::FILE* file = nullptr) : file_(file) {}
   std::size_t read(std::uint8_t* out, std::size_t n) override { return std::fread(out, 1, n, file_); }
-  void read_rest_as_bytes(std::size_t consumed) override;
   std::FILE* file() const { return file_; }
 
  private:

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "formats/csv_encoding.h"
 #include "reference_rules.h"
 #include "support.h"
+#include "text/text_reader.h"
 #include "text/utf8_decoder.h"
 
 namespace {
@@ -19,31 +21,36 @@ namespace {
 using wavcsv::BlockReader;
 using wavcsv::CsvReader;
 
+// All that `reader` hands out from here on.
+std::string rest_of(BlockReader& reader) {
+  std::string r;
+  while (reader.fill(1) > 0) {
+    r.append(reinterpret_cast<const char*>(reader.pos()), reader.available());
+    reader.advance_to(reader.end());
+  }
+  return r;
+}
+
 // A reader over bytes held in memory.
 class Input {
  public:
-  // With `marked`, the reader takes a byte order mark first, as dremlo does.
-  explicit Input(std::string bytes, bool marked = false) : bytes_(std::move(bytes)) {
+  // With `chosen`, the encoding is chosen from the first block, as dremlo does; else the bytes are read as they
+  // stand.
+  explicit Input(std::string bytes, bool chosen = false) : bytes_(std::move(bytes)) {
     file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
     reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
-    if (marked) csv_.choose_encoding();
+    text_.start(reader_, chosen ? wavcsv::choose_csv_encoding(reader_) : wavcsv::Encoding{});
   }
   CsvReader& csv() { return csv_; }
-  // The bytes not read yet.
-  std::string rest() {
-    std::string r;
-    while (reader_.fill(1) > 0) {
-      r.append(reinterpret_cast<const char*>(reader_.pos()), reader_.available());
-      reader_.advance_to(reader_.end());
-    }
-    return r;
-  }
+  // The text not read yet.
+  std::string rest() { return rest_of(text_.text()); }
 
  private:
   std::string bytes_;
   std::FILE* file_ = nullptr;
   BlockReader reader_;
-  CsvReader csv_{reader_};
+  wavcsv::TextReader text_;
+  CsvReader csv_{text_.text()};
 };
 
 TEST(HeaderLine, ReadsByTheRules) {
@@ -324,7 +331,8 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::string text = random_utf8(random, 40000);
   std::string expected = wavcsv_reference::shift_jis_of_utf8(text);
   wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  wavcsv::Utf8Decoder decoder(memory);
+  wavcsv::Utf8Decoder decoder;
+  decoder.start(memory);
   std::string got;
   std::vector<std::uint8_t> out(10000);
   for (std::size_t k = 0;; ++k) {
@@ -446,18 +454,15 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   };
   // clang-format on
   BlockReader block;
-  CsvReader csv(block);
+  wavcsv::TextReader text;
+  CsvReader csv(text.text());
   for (int round = 0; round < 2; ++round) {
     for (const std::string& bytes : inputs) {
       wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       block.attach(memory);
+      text.start(block, wavcsv::choose_csv_encoding(block));
       csv.restart();
-      csv.choose_encoding();
-      std::string got;
-      while (block.fill(1) > 0) {
-        got.append(reinterpret_cast<const char*>(block.pos()), block.available());
-        block.advance_to(block.end());
-      }
+      std::string got = rest_of(text.text());
       EXPECT_EQ(got, Input(bytes, true).rest()) << bytes;
     }
   }
