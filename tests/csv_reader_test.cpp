@@ -376,10 +376,12 @@ TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
 // UTF-16 text of `units`, low byte first or high byte first.
 std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian) {
   std::string s;
+  s.reserve(2 * units.size());
   for (std::uint16_t u : units) {
     auto low = static_cast<char>(u & 0xFF);
     auto high = static_cast<char>(u >> 8);
-    s += big_endian ? std::string{high, low} : std::string{low, high};
+    s.push_back(big_endian ? high : low);
+    s.push_back(big_endian ? low : high);
   }
   return s;
 }
@@ -406,14 +408,21 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
     }
     files.push_back(f);
   }
-  // A pair, a character and U+FEFF on each side of where the decoder's pieces (256 KiB) meet.
-  for (std::size_t at = 131070; at <= 131072; ++at) {
+  // A pair, a lone first surrogate, a character and U+FEFF one unit before, at or after the last unit of the
+  // first piece (256 KiB) of a file that the first block holds whole; and of a longer file, where they stand there
+  // too, at the end of the first block (1 MiB, 524287 units after the mark), where the decoder's reads take over,
+  // and at the end of the decoder's first read.
+  for (std::size_t before : {0, 1, 2}) {
     for (std::vector<std::uint16_t> special :
-         {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
-      File f{std::vector<std::uint16_t>(at, '1'), false};
-      f.units.insert(f.units.end(), special.begin(), special.end());
-      f.units.insert(f.units.end(), 10, '2');
-      files.push_back(f);
+         {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0xDBFF, '7'}, {0x3042, 0x3044}, {0xFEFF}}) {
+      for (std::size_t units : {131072 + 10, 655360 + 10}) {
+        File f{std::vector<std::uint16_t>(units, '1'), false};
+        for (std::size_t last : {131071, 524286, 655358}) {
+          if (last + 2 < units)
+            std::copy(special.begin(), special.end(), f.units.begin() + static_cast<std::ptrdiff_t>(last + 1 - before));
+        }
+        files.push_back(f);
+      }
     }
   }
   // A whole piece of double-byte characters (the second piece: the first is the 131072 units before them): the
