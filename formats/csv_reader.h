@@ -7,7 +7,8 @@
 //   - a header line: a comma directly after the number is taken, then the comment text runs up to the next
 //     comma or line end and keeps at most 255 bytes (a CR right before the line end is dropped); after a
 //     comma the rest of the line is skipped;
-//   - a sample line keeps the low 16 bits of its number; the rest of the line is skipped.
+//   - a sample line keeps the low 16 bits of its number; the rest of the line is skipped. Lines of the common form
+//     are read by the fast scanner (sample_scanner.h), the others here, a byte after the other.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The exchange-file reading rules: the header-line reader, and the fast sample scanner checked against a plain
-// byte-by-byte reading of the same rules, across block boundaries.
+// The exchange-file reading rules: the encoding and the decoders, the header-line reader, and the fast sample
+// scanner checked against a plain byte-by-byte reading of the same rules, across block boundaries.
 #include "formats/csv_reader.h"
 
 #include <gtest/gtest.h>
