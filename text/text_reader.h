@@ -1,6 +1,6 @@
 // The text of a byte input as Shift_JIS: its bytes as they stand, or decoded from UTF-8 or UTF-16 by the rules of
-// code_points.h. The encoding is chosen from the input's first block before a byte is handed out, and holds for
-// the whole input; the reader is built once over the source of that encoding.
+// code_points.h. The encoding is chosen (from the input's first block, by the caller) before a byte is handed
+// out, and holds for the whole input: the reader is built once over the source of that encoding.
 //
 // A UTF-16 file: the two bytes of its mark (FF FE, or FE FF when the high byte comes first) are dropped, and the
 // text comes from a Utf16Decoder (utf16_decoder.h) that reads the input's bytes after them. The first block,
@@ -27,8 +27,6 @@ struct Encoding {
 
   Form form = Form::none;
   std::size_t mark_bytes = 0;
-
-  bool operator==(const Encoding&) const = default;
 };
 
 // The encoding that a byte order mark at the start of `bytes` shows: FF FE UTF-16 low byte first, FE FF high
