@@ -40,16 +40,17 @@ bool header_is_utf8(const std::uint8_t* p, std::size_t n, bool whole_input) {
 
 }  // namespace
 
-Encoding csv_encoding(std::span<const std::uint8_t> first_block, bool whole_input) {
+Encoding csv_encoding(std::span<const std::uint8_t> first_block) {
   Encoding marked = byte_order_mark(first_block);
   if (marked.form != Encoding::Form::none) return marked;
+  bool whole_input = first_block.size() < BlockReader::block_size;
   if (header_is_utf8(first_block.data(), first_block.size(), whole_input)) return {Encoding::Form::utf8, 0};
   return {};
 }
 
 Encoding choose_csv_encoding(BlockReader& input) {
   std::size_t available = input.fill(BlockReader::block_size);
-  return csv_encoding({input.pos(), available}, available < BlockReader::block_size);
+  return csv_encoding({input.pos(), available});
 }
 
 }  // namespace wavcsv

@@ -16,8 +16,8 @@
 
 namespace wavcsv {
 
-// The encoding that the bytes of the first block show; `whole_input` when the input ends with them.
-Encoding csv_encoding(std::span<const std::uint8_t> first_block, bool whole_input);
+// The encoding that the bytes of the first block show. A first block shorter than a block is the whole input.
+Encoding csv_encoding(std::span<const std::uint8_t> first_block);
 
 // Reads the first block of `input` without handing out a byte of it, so that a pipe is read once, from its
 // start, and chooses by it.
