@@ -253,6 +253,7 @@ TEST(Utf8File, WithoutAMarkIsChosenByItsHeaderLines) {
       {"a line of U+FEFF alone is no header line",
        header_lines(12, a) + "\xEF\xBB\xBF\n1," + sjis_a + "\n0," + a + "\n", false},
       {"a sequence cut by the end of the file", header_lines(5, a) + "1,\xE3\x81", false},
+      {"a byte that starts no sequence", header_lines(12, a) + "1,\x80\n0\n", false},
       {"vastik's file", testing_support::sjis(testing_support::mono3_csv), false},
       {"the 13 lines end after the first block", thirteenth_line_ending_at(first_block), false},
       // clang-format on
@@ -425,12 +426,20 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
       }
     }
   }
-  // A whole piece of double-byte characters (the second piece: the first is the 131072 units before them): the
-  // decoder's text at its longest, two bytes a unit.
-  File kanji{std::vector<std::uint16_t>(131072, '1'), false};
-  kanji.units.insert(kanji.units.end(), 131072, 0x4F1A);
-  kanji.units.insert(kanji.units.end(), 10, '2');
-  files.push_back(kanji);
+  // Whole pieces of double-byte characters, the decoder's text at its longest, two bytes a unit: in the first
+  // block, decoded where they lie (the second piece: the first is the 131072 units before them); and after it,
+  // in four pieces that the decoder reads, straight into the reader's block and through its own buffer.
+  for (std::size_t before : {131072, 524287}) {
+    File kanji{std::vector<std::uint16_t>(before, '1'), false};
+    kanji.units.insert(kanji.units.end(), before == 131072 ? 131072 : 4 * 131072, 0x4F1A);
+    kanji.units.insert(kanji.units.end(), 10, '2');
+    files.push_back(kanji);
+  }
+  // A whole piece of U+FEFF after the first block: a read of the decoder that decodes to nothing.
+  File dropped{std::vector<std::uint16_t>(524287, '1'), false};
+  dropped.units.insert(dropped.units.end(), 131072, 0xFEFF);
+  dropped.units.insert(dropped.units.end(), 10, '2');
+  files.push_back(dropped);
   for (bool big_endian : {false, true}) {
     for (const File& f : files) {
       std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");
@@ -455,6 +464,7 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
       "\xFE\xFF" "\0" "4\0\n\x30\x42"s,  // high byte first
       "\xEF\xBB\xBF" "5\n\xE3\x81",      // UTF-8 cut at the end
       "\xEF\xBB\xBF" "6\n\xE3\x81\x82",
+      "\xEF\xBB",                         // two bytes in the block that held a mark two inputs before
       "7\n\xE3\x81\x82\n",               // UTF-8 without a mark
       "8\n\xE3\x81",
       "\xEF\xBB" "9\n",                   // the bytes as they are
