@@ -5,8 +5,10 @@
 #include <span>
 
 #include "dremlo/texts.h"
+#include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
 #include "streams/little_endian.h"
+#include "text/text_reader.h"
 
 namespace dremlo {
 namespace {
@@ -90,8 +92,10 @@ const Ending* check_input(wavcsv::BlockReader& input) {
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  CsvReader csv(session.input);
-  csv.choose_encoding();
+  // The encoding is chosen from the input's first block; the text is read in it from the start to the end.
+  wavcsv::TextReader text;
+  text.start(session.input, wavcsv::choose_csv_encoding(session.input));
+  CsvReader csv(text.text());
   HeaderSet header{};
   if (!load_header(csv, header, console)) return endings.early_end;
   write_header(header, session.output);

@@ -1,110 +1,16 @@
-// The exchange-file reader: the encoding, header lines and comments, and the fast sample scanner.
+// The exchange-file reader: header lines and comments, numbers, and sample lines the general way or the fast.
 #include "formats/csv_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 
-#include "streams/code_points.h"
+#include "formats/csv_characters.h"
+#include "formats/sample_scanner.h"
 #include "streams/little_endian.h"
 
 namespace wavcsv {
-namespace {
-
-constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-constexpr std::size_t header_lines = 13;
-
-// Whether the `n` bytes at `p` begin with 13 header lines of well-formed UTF-8 that hold a character beyond
-// ASCII. When the header lines go on after the `n` bytes, only `whole_input` (the input ends there) lets the
-// bytes decide.
-bool header_is_utf8(const std::uint8_t* p, std::size_t n, bool whole_input) {
-  bool beyond_ascii = false;
-  bool line_holds_text = false;
-  std::size_t lines = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    if (p[i] < 0x80) {
-      if (p[i] == '\n') {
-        if (line_holds_text && ++lines == header_lines) return beyond_ascii;
-        line_holds_text = false;
-      } else if (!is_space(p[i])) {
-        line_holds_text = true;
-      }
-      ++i;
-      continue;
-    }
-    std::uint32_t c = 0;
-    std::size_t length = utf8_sequence(p + i, n - i, c);
-    if (length == 0) return false;
-    beyond_ascii = true;
-    if (!is_dropped(c)) line_holds_text = true;
-    i += length;
-  }
-  return whole_input && beyond_ascii;
-}
-
-}  // namespace
-
-CsvReader::CsvReader(BlockReader& input) : in_(input) {}
-
-CsvReader::~CsvReader() = default;
 
 void CsvReader::restart() { crlf_lines_ = false; }
-
-Utf8Decoder& CsvReader::utf8_decoder() {
-  if (!utf8_) utf8_ = std::make_unique<Utf8Decoder>();
-  return *utf8_;
-}
-
-// Two bytes, and a third only after EF BB: a mark is never read past, and a UTF-16 mark holds no byte that a
-// text-mode stream changes. Without a mark the bytes read are the first ones the reader hands out.
-ByteOrderMark CsvReader::take_byte_order_mark() {
-  ByteSource& source = in_.source();
-  std::uint8_t first[3];
-  std::size_t got = source.read(first, 2);
-  ByteOrderMark mark = ByteOrderMark::none;
-  if (got == 2 && first[0] == 0xFF && first[1] == 0xFE) mark = ByteOrderMark::utf16le;
-  if (got == 2 && first[0] == 0xFE && first[1] == 0xFF) mark = ByteOrderMark::utf16be;
-  if (got == 2 && first[0] == 0xEF && first[1] == 0xBB) {
-    got += source.read(first + 2, 1);
-    if (got == 3 && first[2] == 0xBF) mark = ByteOrderMark::utf8;
-  }
-  auto nothing_held = [](std::uint8_t*, std::size_t, bool) { return std::size_t{0}; };
-  if (mark == ByteOrderMark::utf16le || mark == ByteOrderMark::utf16be) {
-    source.read_rest_as_bytes(2);
-    if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
-    utf16_->start(source, mark == ByteOrderMark::utf16be);
-    in_.read_from(*utf16_, nothing_held);
-  } else if (mark == ByteOrderMark::utf8) {
-    utf8_decoder().start(source);
-    in_.read_from(*utf8_, nothing_held);
-  } else {
-    in_.hold_first(first, got);
-  }
-  return mark;
-}
-
-// From here on the input is decoded from UTF-8, the bytes the reader holds included.
-void CsvReader::decode_utf8() {
-  Utf8Decoder& decoder = utf8_decoder();
-  decoder.start(in_.source());
-  in_.read_from(decoder, [&decoder](std::uint8_t* held, std::size_t n, bool ended) {
-    return decoder.decode_read_bytes(held, n, ended);
-  });
-}
-
-// The first block is read without moving on, so a pipe is read once, from its start.
-bool CsvReader::header_reads_as_utf8() {
-  std::size_t available = in_.fill(BlockReader::block_size);
-  return header_is_utf8(in_.pos(), available, available < BlockReader::block_size);
-}
-
-void CsvReader::choose_encoding() {
-  if (take_byte_order_mark() == ByteOrderMark::none && header_reads_as_utf8()) decode_utf8();
-}
 
 bool CsvReader::skip_space() {
   for (;;) {
@@ -192,191 +98,16 @@ bool CsvReader::read_sample_line(std::uint16_t& sample) {
   return true;
 }
 
-namespace {
-
-// The fast path takes the common sample line: an optional minus, digits and a line end (LF, or CR LF), the
-// number seven bytes at the most ("-123456" or "1234567"). It looks at eight bytes at once: the line end is
-// found and the digits are added up without a loop.
-constexpr std::size_t longest_fast_line = 9;
-
-// The tables of the fast path, together so that one register holds where they are.
-struct FastLineTables {
-  // What the first byte of a line says: a digit keeps the number as it is (0), a minus negates it (all
-  // ones), any other byte sends the line to the general way (1).
-  std::array<std::uint64_t, 256> sign;
-  // The bytes of the line that hold digits: all but a minus.
-  std::array<std::uint64_t, 256> keep;
-  // x << (64 - 8 * bytes), times 2561 (256 * 10 + 1: each pair of digits becomes one number), in one product.
-  std::array<std::uint64_t, 8> multiplier;
-};
-
-constexpr FastLineTables make_fast_line_tables() {
-  FastLineTables t{};
-  for (int c = 0; c < 256; ++c) {
-    t.sign[c] = is_digit(c) ? 0 : c == '-' ? ~std::uint64_t{0} : 1;
-    t.keep[c] = c == '-' ? ~std::uint64_t{0xFF} : ~std::uint64_t{0};
-  }
-  for (unsigned bytes = 1; bytes < 8; ++bytes) t.multiplier[bytes] = 2561ull << (64 - 8 * bytes);
-  return t;
-}
-constexpr FastLineTables fast_line_tables = make_fast_line_tables();
-
-// The value of one fast line at `q`, or false when the line is not of that form; `q` moves past the line.
-//
-// Where a line starts depends on where the one before it ended, so that part is kept short: the line end is
-// the first byte after the first one that is not a digit, found from one load; checking the line and adding
-// up its digits do not hold up the next line.
-template <bool crlf>
-inline bool read_fast_line(const std::uint8_t*& q, std::uint32_t& sample) {
-  constexpr std::uint64_t zeros = 0x3030303030303030;  // '0' in every byte: XOR leaves a digit's value
-  // 0x80 - 10 in the first seven bytes: a value above 9 gets its high bit. The eighth byte gets 0x80 and so
-  // always its high bit unless a carry reaches it, which only comes from a byte that has its own.
-  constexpr std::uint64_t above_nine = 0x8076767676767676;
-  constexpr std::uint64_t from_second_byte = 0x8080808080808000;  // the marks of all but the first byte
-  const FastLineTables& t = fast_line_tables;
-  const std::uint8_t* p = q;
-  // A digit becomes its value; a byte that is not a digit gets its high bit set in x (at 0x80 and above) or in
-  // x + 0x76 (from 10 to 0x7F). XOR leaves no borrow between bytes, and a carry only starts at a byte that is
-  // not a digit, so every byte up to the first such byte after the first one is marked right.
-  std::uint64_t x = load_le64(p) ^ zeros;
-  std::uint64_t sign = t.sign[p[0]];
-  // The eighth byte is always marked when no byte before it is: eight digits and more leave the line end
-  // unfound below.
-  auto end_bit = static_cast<unsigned>(std::countr_zero((x | (x + above_nine)) & from_second_byte));
-  std::size_t length = end_bit >> 3;
-  // The first byte after the digits is the line end.
-  if constexpr (crlf) {
-    if (load_le16(p + length) != ('\n' << 8 | '\r')) return false;
-  } else {
-    if (p[length] != '\n') return false;
-  }
-  // The first byte is a digit or the minus.
-  if (sign == 1) return false;
-  // The digits, most significant first, go to the top bytes (the shift is folded into the first multiplier;
-  // a minus counts as a 0), then pairs, fours and all of them are added up. Only the low 16 bits of the sum
-  // are kept, so the last step needs no mask.
-  std::uint64_t v = ((x & t.keep[p[0]]) * t.multiplier[length]) >> 8;
-  // Every other byte holds a two-digit number; times 6553601 (65536 * 100 + 1) each pair of them becomes one
-  // four-digit number, and times 42949672960001 (2^32 * 10000 + 1) the two of those become the whole value.
-  v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-  std::uint64_t value = (v * 42949672960001) >> 32;
-  sample = static_cast<std::uint32_t>((value ^ sign) - sign);
-  q = p + length + (crlf ? 2 : 1);
-  return true;
-}
-
-// Reads up to `n` fast lines that end as `crlf` says from `p`, which has `longest_fast_line` * n bytes after
-// it, two lines a turn. Stops before the first line that is not of that form. Returns the number of lines
-// read; `p` moves past them.
-template <bool crlf>
-std::uint32_t read_fast_lines_in_turn(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
-  const std::uint8_t* q = p;
-  std::uint8_t* o = out;
-  std::uint8_t* const last = out + 2 * std::size_t{n};
-  std::uint32_t a = 0;
-  std::uint32_t b = 0;
-  for (; last - o >= 4; o += 4) {
-    if (!read_fast_line<crlf>(q, a)) {
-      p = q;
-      return static_cast<std::uint32_t>((o - out) / 2);
-    }
-    if (!read_fast_line<crlf>(q, b)) {
-      store_le16(o, a);
-      o += 2;
-      p = q;
-      return static_cast<std::uint32_t>((o - out) / 2);
-    }
-    store_le16(o, a);
-    store_le16(o + 2, b);
-  }
-  if (last - o >= 2 && read_fast_line<crlf>(q, a)) {
-    store_le16(o, a);
-    o += 2;
-  }
-  p = q;
-  return static_cast<std::uint32_t>((o - out) / 2);
-}
-
-// Bytes of a stream in one window of two streams (below).
-constexpr std::size_t stream_bytes = 8192;
-
-// As read_fast_lines_in_turn. Where a line starts depends on the line before it, and that wait is most of the
-// time of a line; so the lines are read as two streams at once, window by window: the first from `p`, the
-// second from the first line that starts at least stream_bytes on. The second stream's samples wait aside
-// until the first has reached its start; when the first stops before that, they are read again later.
-template <bool crlf>
-std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
-  const std::uint8_t* q = p;
-  std::uint32_t done = 0;
-  // A window reads at most 3 * stream_bytes + longest_fast_line bytes and stream_bytes * 3 / 2 lines.
-  while (n - done >= 2 * stream_bytes) {
-    const void* found = std::memchr(q + stream_bytes, '\n', stream_bytes);
-    if (found == nullptr) break;
-    const std::uint8_t* const second = static_cast<const std::uint8_t*>(found) + 1;
-    const std::uint8_t* const second_end = second + stream_bytes;
-    std::uint8_t aside[stream_bytes];  // a line is two bytes at the least
-    std::uint8_t* o = out + 2 * std::size_t{done};
-    std::uint8_t* side = aside;
-    const std::uint8_t* r = second;
-    bool second_stopped = false;
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    while (q != second) {
-      if (!read_fast_line<crlf>(q, a)) {
-        p = q;
-        return static_cast<std::uint32_t>((o - out) / 2);
-      }
-      store_le16(o, a);
-      o += 2;
-      if (r >= second_end || !read_fast_line<crlf>(r, b)) {
-        second_stopped = true;
-        break;
-      }
-      store_le16(side, b);
-      side += 2;
-    }
-    // The first stream alone up to where the second started.
-    while (q != second) {
-      if (!read_fast_line<crlf>(q, a)) {
-        p = q;
-        return static_cast<std::uint32_t>((o - out) / 2);
-      }
-      store_le16(o, a);
-      o += 2;
-    }
-    std::memcpy(o, aside, static_cast<std::size_t>(side - aside));
-    o += side - aside;
-    done = static_cast<std::uint32_t>((o - out) / 2);
-    q = r;
-    if (r < second_end && second_stopped) {
-      p = q;
-      return done;
-    }
-  }
-  p = q;
-  return done + read_fast_lines_in_turn<crlf>(p, out + 2 * std::size_t{done}, n - done);
-}
-
-}  // namespace
-
 std::uint32_t CsvReader::read_samples(std::uint8_t* out, std::uint32_t count) {
   constexpr std::size_t margin = 8;
   std::uint32_t done = 0;
   while (done < count) {
-    std::size_t available = in_.fill(longest_fast_line + margin);
-    if (available >= longest_fast_line + margin) {
-      std::size_t fit = (available - margin) / longest_fast_line;
+    std::size_t available = in_.fill(scanner::longest_fast_line + margin);
+    if (available >= scanner::longest_fast_line + margin) {
+      std::size_t fit = (available - margin) / scanner::longest_fast_line;
       auto n = static_cast<std::uint32_t>(std::min<std::size_t>(fit, count - done));
       const std::uint8_t* p = in_.pos();
-      std::uint32_t got = crlf_lines_ ? read_fast_lines<true>(p, out, n) : read_fast_lines<false>(p, out, n);
-      if (got < n) {
-        // The line that stopped the loop may end the other way: the loop of that line end goes on from there.
-        std::uint8_t* rest = out + 2 * std::size_t{got};
-        std::uint32_t more =
-            crlf_lines_ ? read_fast_lines<false>(p, rest, n - got) : read_fast_lines<true>(p, rest, n - got);
-        if (more > 0) crlf_lines_ = !crlf_lines_;
-        got += more;
-      }
+      std::uint32_t got = scanner::read_fast_lines(p, out, n, crlf_lines_);
       in_.advance_to(p);
       done += got;
       out += 2 * std::size_t{got};

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "dremlo/dremlo.h"
+#include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
 #include "run/run.h"
 #include "streams/byte_source.h"
 #include "testing/expected_texts.h"
 #include "testing/reference_rules.h"
 #include "testing/scratch_files.h"
+#include "text/text_reader.h"
 #include "vastik/vastik.h"
 
 namespace wavcsv_fuzz {
@@ -488,11 +490,14 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// One reader for every input: its block and its decoders are allocated once.
-wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source) {
+// One reader for every input: its blocks and its decoders are allocated once. With `choose_encoding` the
+// encoding is chosen from the first block, as dremlo does; else the bytes are read as they stand.
+wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source, bool choose_encoding) {
   static wavcsv::BlockReader block;
-  static wavcsv::CsvReader reader(block);
+  static wavcsv::TextReader text;
+  static wavcsv::CsvReader reader(text.text());
   block.attach(source);
+  text.start(block, choose_encoding ? wavcsv::choose_csv_encoding(block) : wavcsv::Encoding{});
   reader.restart();
   return reader;
 }
@@ -534,15 +539,14 @@ wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark)
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
   wavcsv::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader& csv = memory_reader(source);
+  wavcsv::CsvReader& csv = memory_reader(source, false);
   std::string_view text = text_of(input);
   return compare_samples(csv, rule_reader(text, false), sample_count(text));
 }
 
 std::string check_header_lines(std::span<const std::uint8_t> input) {
   wavcsv::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader& csv = memory_reader(source);
-  csv.choose_encoding();
+  wavcsv::CsvReader& csv = memory_reader(source, true);
   std::string_view file = text_of(input);
   wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;

@@ -30,6 +30,17 @@ bool is_positionable(std::FILE* stream);
 bool same_file(std::FILE* stream, const FileName& name);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
 void discard_typed_ahead(std::FILE* stream);
+// Makes `stream`, which has read the first bytes of its file, read the file from byte `offset` on as its bytes
+// stand. Windows reads a stream opened in text mode with its CR LF pairs and its 0x1A byte taken as text: such a
+// stream is set back to `offset` and true says that what it read past there must be read again. False where the
+// stream hands out its bytes as they stand already (POSIX has no text mode), or cannot be set back.
+bool read_rest_as_bytes(std::FILE* stream, long offset);
+
+// Reads up to `n` of the first bytes of `stream`, of which nothing has been read yet, as they are (a text-mode
+// stream on Windows too) into `out`, and returns how many. `read_again` tells whether the stream has gone back to
+// its start, to read them again in its own mode (a text-mode file on Windows); otherwise the stream goes on
+// after them and they are the first bytes of its input.
+std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again);
 
 // --- File names ---------------------------------------------------------------------------------------------
 

@@ -62,6 +62,14 @@ void discard_typed_ahead(std::FILE* stream) {
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
 }
 
+// A POSIX stream has no text mode: its bytes come as they are.
+bool read_rest_as_bytes(std::FILE*, long) { return false; }
+
+std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
+  read_again = false;
+  return std::fread(out, 1, n, stream);
+}
+
 // On POSIX a name is bytes, from an argument as from a line.
 bool take_argument_name(const char* argument, FileName& name) { return take_line_name(argument, name); }
 

@@ -1,6 +1,7 @@
 // Reading blocks from a byte source, writing blocks to a C stream.
 #include "streams/byte_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -39,10 +40,29 @@ void BlockReader::close() {
   exhausted_ = true;
 }
 
-void BlockReader::hold_first(const std::uint8_t* bytes, std::size_t n) {
-  std::memcpy(buffer_.get(), bytes, n);
+void BlockReader::drop_held() {
   pos_ = buffer_.get();
-  end_ = pos_ + n;
+  end_ = buffer_.get();
+  exhausted_ = false;
+}
+
+std::span<const std::uint8_t> BlockReader::look_at_start(std::size_t n) {
+  n = std::min(n, look_capacity);
+  if (file_.file() == nullptr) {
+    std::size_t held = std::min(fill(n), n);
+    std::memcpy(looked_, pos_, held);
+    return {looked_, held};
+  }
+  bool read_again = false;
+  std::size_t got = platform::read_first_bytes(file_.file(), looked_, n, read_again);
+  if (!read_again) {
+    // The stream goes on after them: they are the first bytes held. fread gives fewer only at the end.
+    std::memcpy(buffer_.get(), looked_, got);
+    pos_ = buffer_.get();
+    end_ = pos_ + got;
+    exhausted_ = got < n;
+  }
+  return {looked_, got};
 }
 
 std::size_t BlockReader::fill(std::size_t wanted) {
@@ -63,6 +83,16 @@ std::size_t BlockReader::fill(std::size_t wanted) {
   }
   end_ = base + have;
   return have;
+}
+
+std::size_t BlockReader::read(std::uint8_t* out, std::size_t n) {
+  std::size_t held = std::min(n, available());
+  std::memcpy(out, pos_, held);
+  pos_ += held;
+  if (held == n || exhausted_ || source_ == nullptr) return held;
+  std::size_t got = source_->read(out + held, n - held);
+  if (got < n - held) exhausted_ = true;
+  return held + got;
 }
 
 BlockWriter::BlockWriter()

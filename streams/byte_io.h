@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "streams/byte_source.h"
 
@@ -49,8 +50,9 @@ class PageBuffer {
   std::uint8_t* data_;
 };
 
-// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller.
-class BlockReader {
+// Reads a byte source block by block and hands out the bytes it holds; what they mean is up to the caller. A block
+// reader is a byte source itself, for a reader above it (a decoder, or the reader of a text).
+class BlockReader final : public ByteSource {
  public:
   static constexpr std::size_t block_size = std::size_t{1} << 20;
   // The most bytes the reader holds at once: two blocks, for a caller that keeps the last block of the input
@@ -60,30 +62,38 @@ class BlockReader {
   BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
-  ~BlockReader();
+  ~BlockReader() override;
 
   // Reads the stream, which the reader closes unless `closes` is false (standard input stays open for the pause);
   // or any other source, which must outlive the reading. Either starts the reading anew.
   void attach(std::FILE* file, bool closes = true);
   void attach(ByteSource& source);
   void close();
-  // Before anything is read from the stream attached: up to `n` (at most FileSource::look_capacity) of its first
-  // bytes, fewer when it is shorter. Nothing is taken from the input: they are still the first bytes read.
-  std::span<const std::uint8_t> look_at_start(std::size_t n) { return file_.look_at_start(n); }
+  // Before anything is read from the stream attached: up to `n` (at most look_capacity) of its first bytes as
+  // they stand in the file (a text-mode stream on Windows too), fewer when it is shorter. Nothing is taken from
+  // the input: they are still the first bytes read, held by the reader or read again by a stream that went back
+  // to its start.
+  static constexpr std::size_t look_capacity = 16;
+  std::span<const std::uint8_t> look_at_start(std::size_t n);
 
-  // The source the reader reads now.
-  ByteSource& source() const { return *source_; }
-  // Before anything else is read: the `n` bytes at `bytes` (at most a block), taken from the source by the
-  // caller, are the first ones to hand out.
-  void hold_first(const std::uint8_t* bytes, std::size_t n);
-  // From here on reads `source`, which has taken over the reader's own source. `recode` turns the bytes held
-  // and not handed out yet in place into what the new source would have made of them: it gets their start,
-  // their number and whether the old source has ended, and returns their new number (no more than before).
+  // The stream the reader reads and closes; none when it reads another source.
+  std::FILE* file() const { return file_.file(); }
+  // Forgets the bytes it holds and reads its source on from where that stands now: for a stream that its owner
+  // has set back.
+  void drop_held();
+  // Before this reader hands out a byte: takes the bytes that `first` holds and has not handed out, with the
+  // buffer they lie in (no copy; `first` goes on with this reader's buffer and holds nothing), and reads its own
+  // source after them. `recode` turns them in place into what that source would have made of them: it gets their
+  // start, their number and whether `first`'s source has ended, and returns their new number (no more than
+  // before).
   template <typename Recode>
-  void read_from(ByteSource& source, Recode&& recode) {
-    source_ = &source;
-    std::uint8_t* held = buffer_.get() + (pos_ - buffer_.get());
-    end_ = pos_ + recode(held, available(), exhausted_);
+  void take_held(BlockReader& first, Recode&& recode) {
+    std::swap(buffer_, first.buffer_);
+    std::uint8_t* held = buffer_.get() + (first.pos_ - buffer_.get());
+    pos_ = held;
+    end_ = held + recode(held, first.available(), first.exhausted_);
+    first.pos_ = first.buffer_.get();
+    first.end_ = first.pos_;
   }
 
   const std::uint8_t* pos() const { return pos_; }
@@ -105,11 +115,15 @@ class BlockReader {
     return *pos_;
   }
 
+  // As a byte source: the bytes it holds first, then those of its source, straight into the room at `out`.
+  std::size_t read(std::uint8_t* out, std::size_t n) override;
+
  private:
   void start(ByteSource* source);
 
   FileSource file_;  // the stream it reads, if any
   bool closes_ = false;
+  std::uint8_t looked_[look_capacity] = {};  // the first bytes, as look_at_start() saw them
   ByteSource* source_ = nullptr;
   PageBuffer buffer_;
   const std::uint8_t* pos_;

@@ -1,5 +1,5 @@
-// The exchange-file reading rules: the header-line reader, and the fast sample scanner checked against a plain
-// byte-by-byte reading of the same rules, across block boundaries.
+// The exchange-file reading rules: the encoding and the decoders, the header-line reader, and the fast sample
+// scanner checked against a plain byte-by-byte reading of the same rules, across block boundaries.
 #include "formats/csv_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,40 +10,47 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "streams/utf8_decoder.h"
+#include "formats/csv_encoding.h"
 #include "support.h"
 #include "testing/reference_rules.h"
+#include "text/text_reader.h"
+#include "text/utf8_decoder.h"
 
 namespace {
 
 using wavcsv::BlockReader;
 using wavcsv::CsvReader;
 
+// All that `reader` hands out from here on.
+std::string rest_of(BlockReader& reader) {
+  std::string r;
+  while (reader.fill(1) > 0) {
+    r.append(reinterpret_cast<const char*>(reader.pos()), reader.available());
+    reader.advance_to(reader.end());
+  }
+  return r;
+}
+
 // A reader over bytes held in memory.
 class Input {
  public:
-  // With `marked`, the reader takes a byte order mark first, as dremlo does.
-  explicit Input(std::string bytes, bool marked = false) : bytes_(std::move(bytes)) {
+  // With `chosen`, the encoding is chosen from the first block, as dremlo does; else the bytes are read as they
+  // stand.
+  explicit Input(std::string bytes, bool chosen = false) : bytes_(std::move(bytes)) {
     file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
     reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
-    if (marked) csv_.choose_encoding();
+    text_.start(reader_, chosen ? wavcsv::choose_csv_encoding(reader_) : wavcsv::Encoding{});
   }
   CsvReader& csv() { return csv_; }
-  // The bytes not read yet.
-  std::string rest() {
-    std::string r;
-    while (reader_.fill(1) > 0) {
-      r.append(reinterpret_cast<const char*>(reader_.pos()), reader_.available());
-      reader_.advance_to(reader_.end());
-    }
-    return r;
-  }
+  // The text not read yet.
+  std::string rest() { return rest_of(text_.text()); }
 
  private:
   std::string bytes_;
   std::FILE* file_ = nullptr;
   BlockReader reader_;
-  CsvReader csv_{reader_};
+  wavcsv::TextReader text_;
+  CsvReader csv_{text_.text()};
 };
 
 TEST(HeaderLine, ReadsByTheRules) {
@@ -246,6 +253,7 @@ TEST(Utf8File, WithoutAMarkIsChosenByItsHeaderLines) {
       {"a line of U+FEFF alone is no header line",
        header_lines(12, a) + "\xEF\xBB\xBF\n1," + sjis_a + "\n0," + a + "\n", false},
       {"a sequence cut by the end of the file", header_lines(5, a) + "1,\xE3\x81", false},
+      {"a byte that starts no sequence", header_lines(12, a) + "1,\x80\n0\n", false},
       {"vastik's file", testing_support::sjis(testing_support::mono3_csv), false},
       {"the 13 lines end after the first block", thirteenth_line_ending_at(first_block), false},
       // clang-format on
@@ -324,7 +332,8 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::string text = random_utf8(random, 40000);
   std::string expected = wavcsv_reference::shift_jis_of_utf8(text);
   wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  wavcsv::Utf8Decoder decoder(memory);
+  wavcsv::Utf8Decoder decoder;
+  decoder.start(memory);
   std::string got;
   std::vector<std::uint8_t> out(10000);
   for (std::size_t k = 0;; ++k) {
@@ -368,10 +377,12 @@ TEST(ByteOrderMark, OnlyAUtf16MarkDecodes) {
 // UTF-16 text of `units`, low byte first or high byte first.
 std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian) {
   std::string s;
+  s.reserve(2 * units.size());
   for (std::uint16_t u : units) {
     auto low = static_cast<char>(u & 0xFF);
     auto high = static_cast<char>(u >> 8);
-    s += big_endian ? std::string{high, low} : std::string{low, high};
+    s.push_back(big_endian ? high : low);
+    s.push_back(big_endian ? low : high);
   }
   return s;
 }
@@ -398,22 +409,37 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
     }
     files.push_back(f);
   }
-  // A pair, a character and U+FEFF on each side of where the decoder's pieces (256 KiB) meet.
-  for (std::size_t at = 131070; at <= 131072; ++at) {
+  // A pair, a lone first surrogate, a character and U+FEFF one unit before, at or after the last unit of the
+  // first piece (256 KiB) of a file that the first block holds whole; and of a longer file, where they stand there
+  // too, at the end of the first block (1 MiB, 524287 units after the mark), where the decoder's reads take over,
+  // and at the end of the decoder's first read.
+  for (std::size_t before : {0, 1, 2}) {
     for (std::vector<std::uint16_t> special :
-         {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0x3042, 0x3044}, {0xFEFF}}) {
-      File f{std::vector<std::uint16_t>(at, '1'), false};
-      f.units.insert(f.units.end(), special.begin(), special.end());
-      f.units.insert(f.units.end(), 10, '2');
-      files.push_back(f);
+         {std::vector<std::uint16_t>{0xD83D, 0xDE00}, {0xDBFF, '7'}, {0x3042, 0x3044}, {0xFEFF}}) {
+      for (std::size_t units : {131072 + 10, 655360 + 10}) {
+        File f{std::vector<std::uint16_t>(units, '1'), false};
+        for (std::size_t last : {131071, 524286, 655358}) {
+          if (last + 2 < units)
+            std::copy(special.begin(), special.end(), f.units.begin() + static_cast<std::ptrdiff_t>(last + 1 - before));
+        }
+        files.push_back(f);
+      }
     }
   }
-  // A whole piece of double-byte characters (the second piece: the first is the 131072 units before them): the
-  // decoder's text at its longest, two bytes a unit.
-  File kanji{std::vector<std::uint16_t>(131072, '1'), false};
-  kanji.units.insert(kanji.units.end(), 131072, 0x4F1A);
-  kanji.units.insert(kanji.units.end(), 10, '2');
-  files.push_back(kanji);
+  // Whole pieces of double-byte characters, the decoder's text at its longest, two bytes a unit: in the first
+  // block, decoded where they lie (the second piece: the first is the 131072 units before them); and after it,
+  // in four pieces that the decoder reads, straight into the reader's block and through its own buffer.
+  for (std::size_t before : {131072, 524287}) {
+    File kanji{std::vector<std::uint16_t>(before, '1'), false};
+    kanji.units.insert(kanji.units.end(), before == 131072 ? 131072 : 4 * 131072, 0x4F1A);
+    kanji.units.insert(kanji.units.end(), 10, '2');
+    files.push_back(kanji);
+  }
+  // A whole piece of U+FEFF after the first block: a read of the decoder that decodes to nothing.
+  File dropped{std::vector<std::uint16_t>(524287, '1'), false};
+  dropped.units.insert(dropped.units.end(), 131072, 0xFEFF);
+  dropped.units.insert(dropped.units.end(), 10, '2');
+  files.push_back(dropped);
   for (bool big_endian : {false, true}) {
     for (const File& f : files) {
       std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");
@@ -438,6 +464,7 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
       "\xFE\xFF" "\0" "4\0\n\x30\x42"s,  // high byte first
       "\xEF\xBB\xBF" "5\n\xE3\x81",      // UTF-8 cut at the end
       "\xEF\xBB\xBF" "6\n\xE3\x81\x82",
+      "\xEF\xBB",                         // two bytes in the block that held a mark two inputs before
       "7\n\xE3\x81\x82\n",               // UTF-8 without a mark
       "8\n\xE3\x81",
       "\xEF\xBB" "9\n",                   // the bytes as they are
@@ -446,18 +473,15 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   };
   // clang-format on
   BlockReader block;
-  CsvReader csv(block);
+  wavcsv::TextReader text;
+  CsvReader csv(text.text());
   for (int round = 0; round < 2; ++round) {
     for (const std::string& bytes : inputs) {
       wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       block.attach(memory);
+      text.start(block, wavcsv::choose_csv_encoding(block));
       csv.restart();
-      csv.choose_encoding();
-      std::string got;
-      while (block.fill(1) > 0) {
-        got.append(reinterpret_cast<const char*>(block.pos()), block.available());
-        block.advance_to(block.end());
-      }
+      std::string got = rest_of(text.text());
       EXPECT_EQ(got, Input(bytes, true).rest()) << bytes;
     }
   }

@@ -1,12 +1,12 @@
 // Decoding a UTF-16 stream to Shift_JIS.
-#include "streams/utf16_decoder.h"
+#include "text/utf16_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/encoding_platform.h"
-#include "streams/code_points.h"
 #include "streams/little_endian.h"
+#include "text/code_page.h"
+#include "text/code_points.h"
 
 namespace wavcsv {
 namespace {
@@ -65,19 +65,48 @@ bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
   std::size_t got = below_->read(raw + kept_, wanted);
   std::size_t have = kept_ + got;
   ended_ = got < wanted;
-  std::size_t units = have / 2;
-  // A first surrogate waits for the unit after it, unless the stream has ended.
-  if (!ended_ && units > 0) {
-    if (is_first_surrogate(utf16_unit(raw + 2 * units - 2, big_endian_))) --units;
-  }
-  length = decode(raw, units, text);
-  kept_ = have - 2 * units;
-  std::memmove(raw, raw + 2 * units, kept_);
-  if (ended_ && kept_ == 1) {
-    text[length++] = '?';
-    kept_ = 0;
-  }
+  std::size_t used = 0;
+  length = decode_units(raw, have, ended_, text, used);
+  kept_ = have - used;
+  std::memmove(raw, raw + used, kept_);
   return length > 0 || !ended_;
+}
+
+// Decodes the whole units of the `have` bytes at `raw` (at most raw_size) to `text`, which may be `raw` itself:
+// the text is written behind the units still to be read. A first surrogate at their end waits for the unit after
+// it, and an odd last byte for its second byte, unless the stream has `ended`: then the odd byte is one `?`.
+// Returns the length of the text; `used` gets the number of bytes decoded.
+std::size_t Utf16Decoder::decode_units(const std::uint8_t* raw, std::size_t have, bool ended, std::uint8_t* text,
+                                       std::size_t& used) {
+  std::size_t units = have / 2;
+  if (!ended && units > 0 && is_first_surrogate(utf16_unit(raw + 2 * units - 2, big_endian_))) --units;
+  std::size_t length = decode(raw, units, text);
+  used = 2 * units;
+  if (ended && have - used == 1) {
+    text[length++] = '?';
+    used = have;
+  }
+  return length;
+}
+
+// Piece by piece, as the stream's reads are decoded: a piece's characters fit the run buffer.
+std::size_t Utf16Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended) {
+  ended_ = ended;
+  next_ = nullptr;
+  text_end_ = nullptr;
+  std::size_t length = 0;
+  std::size_t done = 0;
+  for (;;) {
+    std::size_t piece = std::min(n - done, raw_size);
+    bool last = done + piece == n;
+    std::size_t used = 0;
+    length += decode_units(text + done, piece, ended && last, text + length, used);
+    done += used;
+    if (last) break;
+  }
+  kept_ = n - done;
+  std::memcpy(raw_.get(), text + done, kept_);
+  return length;
 }
 
 std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
@@ -120,7 +149,7 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
         run_[n++] = static_cast<std::uint16_t>(u);
         ++i;
       }
-      o += platform::encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
+      o += encode_cp932(run_.get(), n, reinterpret_cast<char*>(o));
     }
   }
   return static_cast<std::size_t>(o - out);

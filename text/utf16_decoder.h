@@ -1,5 +1,5 @@
-// A UTF-16 stream read as Shift_JIS, for the exchange-file reader, by the rules of code_points.h (a UTF-8 one in
-// utf8_decoder.h).
+// A UTF-16 stream read as Shift_JIS, for the text reader (text_reader.h), by the rules of code_points.h (a UTF-8
+// one in utf8_decoder.h).
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,13 @@ namespace wavcsv {
 class Utf16Decoder final : public ByteSource {
  public:
   Utf16Decoder();
-  Utf16Decoder(ByteSource& below, bool big_endian) : Utf16Decoder() { start(below, big_endian); }
   // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
   void start(ByteSource& below, bool big_endian);
+
+  // Decodes in place the `n` bytes at `text` that were read from the stream before the decoder took it over, and
+  // returns their decoded length. A first surrogate or an odd byte at their end waits for the bytes of the next
+  // read, unless the stream has `ended`.
+  std::size_t decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended);
 
   std::size_t read(std::uint8_t* out, std::size_t n) override;
 
@@ -26,6 +30,8 @@ class Utf16Decoder final : public ByteSource {
   static constexpr std::size_t raw_size = std::size_t{1} << 18;
 
   bool decode_more(std::uint8_t* text, std::size_t& length);
+  std::size_t decode_units(const std::uint8_t* raw, std::size_t have, bool ended, std::uint8_t* text,
+                           std::size_t& used);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 
   ByteSource* below_ = nullptr;

@@ -1,4 +1,4 @@
-// A UTF-8 stream read as Shift_JIS, for the exchange-file reader, by the rules of code_points.h; a byte that
+// A UTF-8 stream read as Shift_JIS, for the text reader (text_reader.h), by the rules of code_points.h; a byte that
 // starts no well-formed sequence becomes one `?`. No character takes more bytes in Shift_JIS than in UTF-8, so
 // the text is decoded where it lies.
 #pragma once
@@ -15,7 +15,6 @@ namespace wavcsv {
 class Utf8Decoder final : public ByteSource {
  public:
   Utf8Decoder();
-  explicit Utf8Decoder(ByteSource& below) : Utf8Decoder() { start(below); }
   // Reads `below` from here on, its buffer kept: a decoder serves one input after another.
   void start(ByteSource& below);
 

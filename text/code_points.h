@@ -10,14 +10,14 @@
 
 namespace wavcsv {
 
-inline constexpr std::uint32_t no_break_space = 0xFEFF;
+inline constexpr std::uint32_t zero_width_no_break_space = 0xFEFF;
 
 constexpr bool is_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 constexpr bool is_first_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 constexpr bool is_second_surrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // U+FEFF, dropped wherever it stands.
-constexpr bool is_dropped(std::uint32_t c) { return c == no_break_space; }
+constexpr bool is_dropped(std::uint32_t c) { return c == zero_width_no_break_space; }
 // A character the code page cannot hold, which becomes one `?`.
 constexpr bool is_beyond_code_page(std::uint32_t c) { return c > 0xFFFF; }
 

@@ -1,5 +1,5 @@
 // The test of a UTF-8 sequence.
-#include "streams/code_points.h"
+#include "text/code_points.h"
 
 namespace wavcsv {
 

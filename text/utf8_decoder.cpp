@@ -1,12 +1,12 @@
 // Decoding a UTF-8 stream to Shift_JIS.
-#include "streams/utf8_decoder.h"
+#include "text/utf8_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/encoding_platform.h"
-#include "streams/code_points.h"
 #include "streams/little_endian.h"
+#include "text/code_page.h"
+#include "text/code_points.h"
 
 namespace wavcsv {
 namespace {
@@ -31,7 +31,7 @@ std::size_t decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   std::uint8_t* o = out;
   // The characters of a run take at least two bytes each in UTF-8 and at most two in Shift_JIS.
   auto hand_on_run = [&] {
-    o += platform::encode_cp932(run, in_run, reinterpret_cast<char*>(o));
+    o += encode_cp932(run, in_run, reinterpret_cast<char*>(o));
     in_run = 0;
   };
   std::size_t i = 0;
