@@ -49,9 +49,8 @@ void set_field_value(HeaderSet& h, HeaderField field, std::uint32_t value) {
 HeaderSet parse_header(const HeaderBytes& bytes) {
   HeaderSet header{};
   for (const FieldInfo& f : fields) {
-    std::uint32_t value = 0;
-    for (unsigned i = f.width; i-- > 0;) value = value << 8 | bytes[f.offset + i];
-    set_field_value(header, f.field, value);
+    const std::uint8_t* at = bytes.data() + f.offset;
+    set_field_value(header, f.field, f.width == 2 ? load_le16(at) : load_le32(at));
   }
   return header;
 }
@@ -59,8 +58,13 @@ HeaderSet parse_header(const HeaderBytes& bytes) {
 HeaderBytes serialize_header(const HeaderSet& header) {
   HeaderBytes bytes{};
   for (const FieldInfo& f : fields) {
+    std::uint8_t* at = bytes.data() + f.offset;
     std::uint32_t value = field_value(header, f.field);
-    for (unsigned i = 0; i < f.width; ++i) bytes[f.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if (f.width == 2) {
+      store_le16(at, value);
+    } else {
+      store_le32(at, value);
+    }
   }
   return bytes;
 }
