@@ -32,23 +32,13 @@ void show_skipped(const wavcsv::WavStart& start, Console& console) {
   for (const wavcsv::ChunkHead& chunk : start.chunks_skipped) show_skipped_chunk(chunk, console);
 }
 
-// A code's bytes as its CSV comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file for a
-// Windows reader) would break the file's lines, so each of those becomes a blank.
-std::array<char, 4> comment_chars(std::array<char, 4> chars) {
-  for (char& c : chars) {
-    if (c == '\n' || c == '\r' || c == '\x1A') c = ' ';
-  }
-  return chars;
-}
-
+// The header on standard output, and as the 13 header lines of the CSV file.
 void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
-    const wavcsv::FieldInfo& field = wavcsv::field_info(row.field);
     std::uint32_t value = wavcsv::field_value(header, row.field);
-    int number = wavcsv::header_line_number(field, value);
+    int number = wavcsv::header_line_number(wavcsv::field_info(row.field), value);
     auto chars = wavcsv::code_chars(value);
-    auto c = comment_chars(chars);
     // A 16-bit field shows its unsigned value; a 32-bit field's decimal is signed.
     row.display.write_with(wavcsv::ForEachKind{
         [&](const CodeDisplay& display) {
@@ -57,10 +47,8 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
         [&](const NumberDisplay& display) { console.outf(display, static_cast<unsigned>(value), number); },
     });
     char line[256];
-    int n = row.csv_line.write_with(wavcsv::ForEachKind{
-        [&](const CodeLine& pattern) { return wavcsv::put_pattern(line, pattern, number, c[0], c[1], c[2], c[3]); },
-        [&](const NumberLine& pattern) { return wavcsv::put_pattern(line, pattern, number); },
-    });
+    int n = row.csv_line.write_with(
+        [&](const auto& pattern) { return wavcsv::put_header_line(line, pattern, row.field, value); });
     csv.write(line, static_cast<std::size_t>(n));
   }
 }
