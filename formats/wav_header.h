@@ -36,7 +36,7 @@ struct DataChunk {
   std::uint32_t size;  // bytes of sample data
 };
 
-struct HeaderSet {
+struct WavHeader {
   RiffHeader riff_header;
   FormatChunk format_chunk;
   DataChunk data_chunk;
@@ -111,11 +111,11 @@ inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
 inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 
 // A 16-bit field's value is returned in the low 16 bits; setting one keeps the low 16 bits of `value`.
-std::uint32_t field_value(const HeaderSet& header, HeaderField field);
-void set_field_value(HeaderSet& header, HeaderField field, std::uint32_t value);
+std::uint32_t field_value(const WavHeader& header, HeaderField field);
+void set_field_value(WavHeader& header, HeaderField field, std::uint32_t value);
 
-HeaderSet parse_header(const HeaderBytes& bytes);
-HeaderBytes serialize_header(const HeaderSet& header);
+WavHeader parse_header(const HeaderBytes& bytes);
+HeaderBytes serialize_header(const WavHeader& header);
 
 // --- Files with more chunks than the canonical three -----------------------------------------------------------
 //
@@ -182,7 +182,7 @@ bool is_printable_id(const std::uint8_t* id);
 // bytes held first, is read as its first 44 bytes stand: its samples follow them.
 struct WavStart {
   // The header to show and write; a byte beyond the end of the input reads as 0xFF.
-  HeaderSet header;
+  WavHeader header;
   // The pieces skipped on the way to the data chunk, in file order: the format chunk's bytes past 16 (their
   // number, without the pad byte of an odd one; 0 for none), then each chunk before the data chunk. None for a
   // file read as its first 44 bytes stand.
@@ -203,8 +203,8 @@ struct WavStart {
 WavStart read_to_samples(BlockReader& wav);
 
 // The number of 16-bit samples announced: DataChunk.size / 2, rounded down.
-inline std::uint32_t sample_count(const HeaderSet& header) { return header.data_chunk.size / 2; }
-inline bool has_odd_tail(const HeaderSet& header) { return (header.data_chunk.size & 1u) != 0; }
+inline std::uint32_t sample_count(const WavHeader& header) { return header.data_chunk.size / 2; }
+inline bool has_odd_tail(const WavHeader& header) { return (header.data_chunk.size & 1u) != 0; }
 
 // The four bytes of a code in file order: the lowest byte first.
 inline std::array<char, 4> code_chars(std::uint32_t value) {

@@ -32,7 +32,7 @@ using testing_support::sjis;
 TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
   wavcsv::HeaderBytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
-  wavcsv::HeaderSet h = wavcsv::parse_header(bytes);
+  wavcsv::WavHeader h = wavcsv::parse_header(bytes);
   EXPECT_EQ(h.riff_header.riff, 0x04030201u);
   EXPECT_EQ(h.format_chunk.format, 0x1615u);
   EXPECT_EQ(h.format_chunk.channels, 0x1817u);
@@ -59,7 +59,7 @@ TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
       {wavcsv::HeaderField::format_blockalign, &wavcsv::FormatChunk::blockalign, 70000, 4464},  // 0x11170
   };
   for (const Row& row : rows) {
-    wavcsv::HeaderSet h{};
+    wavcsv::WavHeader h{};
     wavcsv::set_field_value(h, row.field, row.value);
     EXPECT_EQ(h.format_chunk.*row.member, row.kept) << row.value;
   }

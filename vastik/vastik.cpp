@@ -18,7 +18,7 @@ using wavcsv::BlockReader;
 using wavcsv::BlockWriter;
 using wavcsv::Console;
 using wavcsv::Ending;
-using wavcsv::HeaderSet;
+using wavcsv::WavHeader;
 
 // The line on standard output that names a chunk skipped: before the samples, or after those of a stream.
 void show_skipped_chunk(const wavcsv::ChunkHead& chunk, Console& console) {
@@ -33,7 +33,7 @@ void show_skipped(const wavcsv::WavStart& start, Console& console) {
 }
 
 // The header on standard output, and as the 13 header lines of the CSV file.
-void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
+void show_and_write_header(const WavHeader& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
     std::uint32_t value = wavcsv::field_value(header, row.field);
@@ -54,7 +54,7 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
 }
 
 // The ending of a header that vastik does not convert; none for one it does.
-const Ending* check_header(const HeaderSet& header) {
+const Ending* check_header(const WavHeader& header) {
   if (header.riff_header.riff != wavcsv::code_riff) return &endings.not_riff;
   if (header.riff_header.type != wavcsv::code_wave) return &endings.not_wave;
   if (header.format_chunk.id != wavcsv::code_fmt) return &endings.not_fmt;
@@ -228,7 +228,7 @@ void show_counter_head(std::uint32_t count, Console& console) {
 const Ending& convert(Console& console, wavcsv::Session& session) {
   const wavcsv::WavStart start = wavcsv::read_to_samples(session.input);
   show_skipped(start, console);
-  const HeaderSet& header = start.header;
+  const WavHeader& header = start.header;
   show_and_write_header(header, console, session.output);
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
