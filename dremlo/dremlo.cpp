@@ -17,7 +17,7 @@ using wavcsv::BlockWriter;
 using wavcsv::Console;
 using wavcsv::CsvReader;
 using wavcsv::Ending;
-using wavcsv::HeaderSet;
+using wavcsv::WavHeader;
 
 // Shows the field with the arguments of its kind's display.
 void show_field(Console& console, const wavcsv::FieldInfo& field, std::uint32_t value,
@@ -33,7 +33,7 @@ void show_field(Console& console, const wavcsv::FieldInfo& field, std::uint32_t 
 }
 
 // The 13 header lines, each shown as it is read; false when the input ends before one of their numbers.
-bool load_header(CsvReader& csv, HeaderSet& header, Console& console) {
+bool load_header(CsvReader& csv, WavHeader& header, Console& console) {
   for (const wavcsv::FieldInfo& field : wavcsv::fields) {
     std::uint32_t value = 0;
     wavcsv::CommentText comment;
@@ -44,7 +44,7 @@ bool load_header(CsvReader& csv, HeaderSet& header, Console& console) {
   return true;
 }
 
-void write_header(const HeaderSet& header, BlockWriter& wav) {
+void write_header(const WavHeader& header, BlockWriter& wav) {
   wavcsv::HeaderBytes bytes = wavcsv::serialize_header(header);
   wav.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -96,7 +96,7 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
   wavcsv::TextReader text;
   text.start(session.input, wavcsv::choose_csv_encoding(session.input));
   CsvReader csv(text.text());
-  HeaderSet header{};
+  WavHeader header{};
   if (!load_header(csv, header, console)) return endings.early_end;
   write_header(header, session.output);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.

@@ -1,4 +1,5 @@
-// The sample line table: the text of every 16-bit sample, built by the compiler.
+// The header lines of the exchange file, and the sample line table: the text of every 16-bit sample, built by
+// the compiler.
 #include "formats/csv_writer.h"
 
 namespace wavcsv {
@@ -30,5 +31,22 @@ constexpr SampleLines make_sample_lines() {
 }  // namespace
 
 constinit const SampleLines sample_lines = make_sample_lines();
+
+std::array<char, 4> comment_chars(std::uint32_t value) {
+  std::array<char, 4> chars = code_chars(value);
+  for (char& c : chars) {
+    if (c == '\n' || c == '\r' || c == '\x1A') c = ' ';
+  }
+  return chars;
+}
+
+int put_header_line(std::span<char> out, const CodeLine& pattern, HeaderField field, std::uint32_t value) {
+  std::array<char, 4> c = comment_chars(value);
+  return put_pattern(out, pattern, header_line_number(field_info(field), value), c[0], c[1], c[2], c[3]);
+}
+
+int put_header_line(std::span<char> out, const NumberLine& pattern, HeaderField field, std::uint32_t value) {
+  return put_pattern(out, pattern, header_line_number(field_info(field), value));
+}
 
 }  // namespace wavcsv

@@ -1,10 +1,13 @@
-// The writing side of the CSV exchange file: the number a header line shows for a field, and the sample lines
-// (one decimal sample per line), every 16-bit sample's line ready in a table built at compile time.
+// The writing side of the CSV exchange file: the header lines (the number and the comment each shows for a
+// field), and the sample lines (one decimal sample per line), every 16-bit sample's line ready in a table built at
+// compile time.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "console/pattern.h"
 #include "formats/wav_header.h"
 
 namespace wavcsv {
@@ -13,6 +16,20 @@ namespace wavcsv {
 inline int header_line_number(const FieldInfo& field, std::uint32_t value) {
   return field.width == 4 ? static_cast<int>(static_cast<std::int32_t>(value)) : static_cast<int>(value & 0xFFFF);
 }
+
+// A code's bytes as its header line's comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file
+// for a Windows reader) would break the file's lines, so each of those becomes a blank.
+std::array<char, 4> comment_chars(std::uint32_t value);
+
+// The patterns of a field's header line, by the kind of the field (each program's texts give them): a code's line
+// takes its number and then its four bytes as the comment holds them, a number's line its number.
+using CodeLine = Pattern<int, char, char, char, char>;
+using NumberLine = Pattern<int>;
+
+// Puts the header line of `field`, whose value is `value`, into `out` as snprintf does (cut to fit, a zero after
+// it); returns the length of the whole line.
+int put_header_line(std::span<char> out, const CodeLine& pattern, HeaderField field, std::uint32_t value);
+int put_header_line(std::span<char> out, const NumberLine& pattern, HeaderField field, std::uint32_t value);
 
 // A sample line: the low seven bytes hold the text ("-32768\n" at the longest), the top byte its length.
 struct SampleLines {

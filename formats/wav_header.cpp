@@ -1,14 +1,16 @@
-// The header records' fields by name, their bytes, and the walk to the data chunk of a file with more chunks.
+// The header records' fields by name, their bytes, and the one walk over the first block to the samples.
 #include "formats/wav_header.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "streams/byte_io.h"
 #include "streams/little_endian.h"
 
 namespace wavcsv {
 
-std::uint32_t field_value(const HeaderSet& h, HeaderField field) {
+std::uint32_t field_value(const WavHeader& h, HeaderField field) {
   switch (field) {
     case HeaderField::riff_riff: return h.riff_header.riff;
     case HeaderField::riff_size: return h.riff_header.size;
@@ -27,7 +29,7 @@ std::uint32_t field_value(const HeaderSet& h, HeaderField field) {
   return 0;
 }
 
-void set_field_value(HeaderSet& h, HeaderField field, std::uint32_t value) {
+void set_field_value(WavHeader& h, HeaderField field, std::uint32_t value) {
   auto low16 = static_cast<std::uint16_t>(value & 0xFFFF);
   switch (field) {
     case HeaderField::riff_riff: h.riff_header.riff = value; break;
@@ -46,23 +48,32 @@ void set_field_value(HeaderSet& h, HeaderField field, std::uint32_t value) {
   }
 }
 
-HeaderSet parse_header(const HeaderBytes& bytes) {
-  HeaderSet header{};
+WavHeader parse_header(const HeaderBytes& bytes) {
+  WavHeader header{};
   for (const FieldInfo& f : fields) {
-    std::uint32_t value = 0;
-    for (unsigned i = f.width; i-- > 0;) value = value << 8 | bytes[f.offset + i];
-    set_field_value(header, f.field, value);
+    const std::uint8_t* at = bytes.data() + f.offset;
+    set_field_value(header, f.field, f.width == 2 ? load_le16(at) : load_le32(at));
   }
   return header;
 }
 
-HeaderBytes serialize_header(const HeaderSet& header) {
+HeaderBytes serialize_header(const WavHeader& header) {
   HeaderBytes bytes{};
   for (const FieldInfo& f : fields) {
+    std::uint8_t* at = bytes.data() + f.offset;
     std::uint32_t value = field_value(header, f.field);
-    for (unsigned i = 0; i < f.width; ++i) bytes[f.offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if (f.width == 2) {
+      store_le16(at, value);
+    } else {
+      store_le32(at, value);
+    }
   }
   return bytes;
+}
+
+std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
+  if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
+  return ChunkHead{at, load_le32(first.data() + at), load_le32(first.data() + at + 4)};
 }
 
 namespace {
@@ -71,44 +82,86 @@ namespace {
 constexpr std::uint64_t canonical_data_at = 36;
 constexpr std::uint32_t canonical_format_size = 16;
 
-}  // namespace
+// The header in the first 44 bytes of `first`; a byte beyond its end reads as 0xFF.
+WavHeader header_in(std::span<const std::uint8_t> first) {
+  HeaderBytes bytes;
+  bytes.fill(0xFF);
+  std::copy_n(first.begin(), std::min(first.size(), header_bytes), bytes.begin());
+  return parse_header(bytes);
+}
 
-bool walks_chunks(const HeaderSet& h) {
+// True for a file whose chunks are walked for the data chunk (see WavStart).
+bool walks_chunks(const WavHeader& h) {
   return h.riff_header.riff == code_riff && h.riff_header.type == code_wave && h.format_chunk.id == code_fmt &&
          h.format_chunk.size >= canonical_format_size && h.data_chunk.data != code_data;
 }
 
-std::uint64_t first_chunk_at(const HeaderSet& h) {
+// Where the first chunk after the format chunk starts: 20 + FormatChunk.size, rounded up to even.
+std::uint64_t first_chunk_at(const WavHeader& h) {
   std::uint64_t size = h.format_chunk.size;
   return 20 + size + (size & 1u);
 }
 
-std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
-  if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
-  return ChunkHead{at, load_le32(first.data() + at), load_le32(first.data() + at + 4)};
+// The start of a file read as its first 44 bytes stand; the input holds `held` bytes.
+WavStart as_it_stands(const WavHeader& header, std::size_t held) {
+  WavStart start;
+  start.header = header;
+  start.data = {canonical_data_at, header.data_chunk.data, header.data_chunk.size};
+  start.data_head_held = held >= header_bytes;
+  return start;
 }
 
-std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first) {
-  first = first.first(std::min(first.size(), data_head_reach));
+// True for an extensible format chunk whose sub-format is PCM; `first` holds the whole chunk.
+bool is_extensible_pcm(const WavHeader& h, std::span<const std::uint8_t> first) {
+  return h.format_chunk.format == format_extensible && h.format_chunk.size >= extensible_format_size &&
+         std::equal(pcm_sub_format.begin(), pcm_sub_format.end(), first.begin() + 20 + 24);
+}
+
+// The walk from the end of the format chunk to the data chunk's head among `first`, the input's first bytes (at
+// most data_head_reach of them). None when the chunks run past them first.
+std::optional<WavStart> walk_chunks(const WavHeader& header, std::span<const std::uint8_t> first) {
+  WavStart start;
   // Each step moves on by at least a head's 8 bytes, so the walk ends within the bytes held.
   for (std::uint64_t at = first_chunk_at(header);;) {
     std::optional<ChunkHead> chunk = chunk_head_at(first, at);
-    if (!chunk || chunk->id == code_data) return chunk;
+    if (!chunk) return std::nullopt;
+    if (chunk->id == code_data) {
+      start.data = *chunk;
+      break;
+    }
+    start.chunks_skipped.push_back(*chunk);
     at = next_chunk_at(*chunk);
   }
+  start.data_head_held = true;
+  start.format_bytes_skipped = header.format_chunk.size - canonical_format_size;
+  // The skipped bytes (the format chunk's bytes past 16 with their pad, and every skipped chunk whole) are
+  // exactly those between the canonical place of the data chunk's head and its place in this file. The data
+  // chunk's head lies past the format chunk, so `first` holds all of that.
+  WavHeader& h = start.header;
+  h = header;
+  h.riff_header.size -= static_cast<std::uint32_t>(start.data.at - canonical_data_at);
+  if (is_extensible_pcm(header, first)) h.format_chunk.format = 1;
+  h.format_chunk.size = canonical_format_size;
+  h.data_chunk = {code_data, start.data.size};
+  return start;
 }
 
-HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data) {
-  HeaderSet h = header;
-  // The skipped bytes (the format chunk's bytes past 16 with their pad, and every skipped chunk whole) are
-  // exactly those between the canonical place of the data chunk's head and its place in this file.
-  h.riff_header.size -= static_cast<std::uint32_t>(data.at - canonical_data_at);
-  if (h.format_chunk.format == format_extensible && h.format_chunk.size >= extensible_format_size &&
-      std::equal(pcm_sub_format.begin(), pcm_sub_format.end(), first.begin() + 20 + 24))
-    h.format_chunk.format = 1;
-  h.format_chunk.size = canonical_format_size;
-  h.data_chunk = {code_data, data.size};
-  return h;
+}  // namespace
+
+WavStart read_to_samples(BlockReader& wav) {
+  std::size_t held = std::min(wav.fill(header_bytes), header_bytes);
+  WavHeader header = header_in({wav.pos(), held});
+  if (walks_chunks(header)) {
+    static_assert(data_head_reach <= BlockReader::block_size);
+    held = std::min(wav.fill(data_head_reach), data_head_reach);
+    if (std::optional<WavStart> found = walk_chunks(header, {wav.pos(), held})) {
+      wav.advance_to(wav.pos() + found->data.at + chunk_head_bytes);
+      return std::move(*found);
+    }
+  }
+  WavStart start = as_it_stands(header, wav.available());
+  wav.advance_to(wav.pos() + std::min(wav.available(), header_bytes));
+  return start;
 }
 
 bool is_printable_id(const std::uint8_t* id) {

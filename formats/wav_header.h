@@ -8,8 +8,11 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace wavcsv {
+
+class BlockReader;
 
 struct RiffHeader {
   std::uint32_t riff;  // "RIFF"
@@ -33,7 +36,7 @@ struct DataChunk {
   std::uint32_t size;  // bytes of sample data
 };
 
-struct HeaderSet {
+struct WavHeader {
   RiffHeader riff_header;
   FormatChunk format_chunk;
   DataChunk data_chunk;
@@ -108,11 +111,11 @@ inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
 inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 
 // A 16-bit field's value is returned in the low 16 bits; setting one keeps the low 16 bits of `value`.
-std::uint32_t field_value(const HeaderSet& header, HeaderField field);
-void set_field_value(HeaderSet& header, HeaderField field, std::uint32_t value);
+std::uint32_t field_value(const WavHeader& header, HeaderField field);
+void set_field_value(WavHeader& header, HeaderField field, std::uint32_t value);
 
-HeaderSet parse_header(const HeaderBytes& bytes);
-HeaderBytes serialize_header(const HeaderSet& header);
+WavHeader parse_header(const HeaderBytes& bytes);
+HeaderBytes serialize_header(const WavHeader& header);
 
 // --- Files with more chunks than the canonical three -----------------------------------------------------------
 //
@@ -139,11 +142,6 @@ struct ChunkHead {
   std::uint32_t size;
 };
 
-// True for a RIFF WAVE file with a format chunk of at least 16 bytes whose bytes 36 to 39 are not "data": its
-// chunks are walked for the data chunk. Every other file is read as its first 44 bytes stand.
-bool walks_chunks(const HeaderSet& header);
-// Where the first chunk after the format chunk starts: 20 + FormatChunk.size, rounded up to even.
-std::uint64_t first_chunk_at(const HeaderSet& header);
 // Where the chunk after `chunk` starts: past its body and its pad byte.
 inline std::uint64_t next_chunk_at(const ChunkHead& chunk) {
   return chunk.at + chunk_head_bytes + chunk.size + (chunk.size & 1u);
@@ -151,12 +149,6 @@ inline std::uint64_t next_chunk_at(const ChunkHead& chunk) {
 // The chunk head at `at`, read from `first` (the first bytes of the file); none when its 8 bytes are not all
 // there.
 std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at);
-// The data chunk's head among `first`, the first bytes of the file (at most data_head_reach of them are
-// looked at); none when the chunks run past them first.
-std::optional<ChunkHead> find_data_chunk(const HeaderSet& header, std::span<const std::uint8_t> first);
-// The header of the canonical file of the same audio: RiffHeader.size less every byte skipped (modulo 2^32),
-// a 16-byte format chunk (an extensible one with the PCM sub-format as format 1), the data chunk's size.
-HeaderSet canonical_header(const HeaderSet& header, std::span<const std::uint8_t> first, const ChunkHead& data);
 
 // --- Streams of unknown length ----------------------------------------------------------------------------------
 //
@@ -179,9 +171,40 @@ std::size_t closing_chunks_at(std::span<const std::uint8_t> held);
 // True for a chunk id of four printable ASCII bytes (0x20 to 0x7E).
 bool is_printable_id(const std::uint8_t* id);
 
+// --- The way to the samples -----------------------------------------------------------------------------------
+
+// What lies before a WAV file's samples, as the one walk over the reader's first block finds it.
+//
+// A RIFF WAVE file with a format chunk of at least 16 bytes whose bytes 36 to 39 are not "data" has its chunks
+// walked for the data chunk. When its head is found, the header is that of the canonical file of the same
+// audio: RiffHeader.size less every byte skipped (modulo 2^32), a 16-byte format chunk (an extensible one with
+// the PCM sub-format as format 1), the data chunk's size. Every other file, and one whose chunks run past the
+// bytes held first, is read as its first 44 bytes stand: its samples follow them.
+struct WavStart {
+  // The header to show and write; a byte beyond the end of the input reads as 0xFF.
+  WavHeader header;
+  // The pieces skipped on the way to the data chunk, in file order: the format chunk's bytes past 16 (their
+  // number, without the pad byte of an odd one; 0 for none), then each chunk before the data chunk. None for a
+  // file read as its first 44 bytes stand.
+  std::uint32_t format_bytes_skipped = 0;
+  std::vector<ChunkHead> chunks_skipped;
+  // The data chunk's head: the one found, or bytes 36 to 43 as they stand.
+  ChunkHead data;
+  // False only for an input that ends inside those 8 bytes.
+  bool data_head_held = false;
+
+  // True when the samples are a stream's, read to the end of the input: the data chunk's id is "data", its
+  // head is held whole (an input cut inside its 44-byte header is no stream) and its size is a placeholder.
+  bool is_stream() const { return data_head_held && data.id == code_data && is_stream_size(data.size); }
+};
+
+// Reads the input's first block, finds what lies before the samples in one walk over it and leaves the reader
+// at the first sample. Nothing is sought, so a pipe works as well as a file.
+WavStart read_to_samples(BlockReader& wav);
+
 // The number of 16-bit samples announced: DataChunk.size / 2, rounded down.
-inline std::uint32_t sample_count(const HeaderSet& header) { return header.data_chunk.size / 2; }
-inline bool has_odd_tail(const HeaderSet& header) { return (header.data_chunk.size & 1u) != 0; }
+inline std::uint32_t sample_count(const WavHeader& header) { return header.data_chunk.size / 2; }
+inline bool has_odd_tail(const WavHeader& header) { return (header.data_chunk.size & 1u) != 0; }
 
 // The four bytes of a code in file order: the lowest byte first.
 inline std::array<char, 4> code_chars(std::uint32_t value) {

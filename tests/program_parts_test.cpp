@@ -12,11 +12,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/pattern.h"
 #include "dremlo/texts.h"
 #include "formats/wav_header.h"
+#include "streams/byte_io.h"
+#include "streams/byte_source.h"
 #include "support.h"
 #include "testing/expected_texts.h"
 #include "vastik/counter.h"
@@ -29,7 +32,7 @@ using testing_support::sjis;
 TEST(HeaderRecords, FieldsSitLittleEndianAtTheirOffsets) {
   wavcsv::HeaderBytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
-  wavcsv::HeaderSet h = wavcsv::parse_header(bytes);
+  wavcsv::WavHeader h = wavcsv::parse_header(bytes);
   EXPECT_EQ(h.riff_header.riff, 0x04030201u);
   EXPECT_EQ(h.format_chunk.format, 0x1615u);
   EXPECT_EQ(h.format_chunk.channels, 0x1817u);
@@ -56,7 +59,7 @@ TEST(HeaderRecords, SixteenBitFieldsKeepTheLowBits) {
       {wavcsv::HeaderField::format_blockalign, &wavcsv::FormatChunk::blockalign, 70000, 4464},  // 0x11170
   };
   for (const Row& row : rows) {
-    wavcsv::HeaderSet h{};
+    wavcsv::WavHeader h{};
     wavcsv::set_field_value(h, row.field, row.value);
     EXPECT_EQ(h.format_chunk.*row.member, row.kept) << row.value;
   }
@@ -102,6 +105,122 @@ const ClosingCase closing_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tails, StreamClosing, ::testing::ValuesIn(closing_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// What lies before the samples, as the walk over the first block finds it, and where the reader is left.
+struct WalkCase {
+  const char* name;
+  std::string file;
+  std::string shown;           // the header to show and write, its 44 bytes; "": the file's first 44 as they stand
+  std::uint32_t format_bytes;  // the format chunk's bytes skipped
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;  // each chunk skipped: its id and its size field
+  std::uint64_t data_at;  // where the data chunk's head is; its id and size are those of `shown`
+  bool held;              // the input holds that head whole
+  bool stream;
+  int next;  // the byte the reader hands out next: the first sample's low byte; -1 for none
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class WavWalk : public ::testing::TestWithParam<WalkCase> {};
+
+std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + i));
+  return v;
+}
+
+TEST_P(WavWalk, FindsWhatLiesBeforeTheSamples) {
+  const WalkCase& c = GetParam();
+  wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
+  wavcsv::BlockReader reader;
+  reader.attach(source);
+  const wavcsv::WavStart start = wavcsv::read_to_samples(reader);
+  wavcsv::HeaderBytes shown = wavcsv::serialize_header(start.header);
+  const std::string expected_shown = c.shown.empty() ? c.file.substr(0, 44) : c.shown;
+  EXPECT_EQ(std::string(shown.begin(), shown.end()), expected_shown);
+  EXPECT_EQ(start.format_bytes_skipped, c.format_bytes);
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;
+  for (const wavcsv::ChunkHead& chunk : start.chunks_skipped)
+    chunks.emplace_back(std::string(wavcsv::code_chars(chunk.id).data(), 4), chunk.size);
+  EXPECT_EQ(chunks, c.chunks);
+  EXPECT_EQ(start.data.at, c.data_at);
+  EXPECT_EQ(start.data.id, le32_at(expected_shown, 36));
+  EXPECT_EQ(start.data.size, le32_at(expected_shown, 40));
+  EXPECT_EQ(start.data_head_held, c.held);
+  EXPECT_EQ(start.is_stream(), c.stream);
+  EXPECT_EQ(reader.get(), c.next);
+}
+
+using testing_support::chunked_wav;
+using testing_support::make_wav;
+using testing_support::riff_chunk;
+using testing_support::wav_header;
+
+const std::string one_sample = testing_support::sample_bytes({0x1234});
+const std::string ffmpeg_list = riff_chunk("LIST", "INFOISFT\x0E\0\0\0Lavf59.27.100\0"s);
+// The extensible format chunk's bytes past 16: cbSize 22, 16 valid bits, the mask of four channels, then the
+// sub-format GUID, PCM's when its first byte is 1 (3 is the float format's).
+std::string extensible_extra(char first_guid_byte) {
+  return "\x16\0\x10\0\x33\0\0\0"s + first_guid_byte + "\0\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71"s;
+}
+const std::string four_samples = testing_support::sample_bytes({0x0201, 3, 4, 5});
+// A LIST body that puts the data chunk's head at 1,048,568 (its 8 bytes end the first MiB), or 2 bytes later.
+const std::string list_inside = riff_chunk("LIST", std::string(1048524, '\0'));
+const std::string list_beyond = riff_chunk("LIST", std::string(1048526, '\0'));
+
+const WalkCase walk_cases[] = {
+    // clang-format off
+    {"canonical", make_wav({}, one_sample), "", 0, {}, 36, true, false, 0x34},
+    {"ffmpeg_list", chunked_wav({}, "", ffmpeg_list, one_sample),
+     wav_header({}, 2), 0, {{"LIST", 26}}, 70, true, false, 0x34},
+    {"format_18_junk_and_list",
+     chunked_wav({}, "\0\0"s, riff_chunk("JUNK", std::string(28, '\0')) + ffmpeg_list, one_sample),
+     wav_header({}, 2), 2, {{"JUNK", 28}, {"LIST", 26}}, 108, true, false, 0x34},
+    {"odd_format_chunk_and_its_pad_byte", chunked_wav({}, "\x07", ffmpeg_list, one_sample),
+     wav_header({}, 2), 1, {{"LIST", 26}}, 72, true, false, 0x34},
+    {"odd_chunk_and_its_pad_byte",
+     chunked_wav({}, "", riff_chunk("ID3 ", "\x01\x02\x03\x04\x05") + ffmpeg_list, one_sample),
+     wav_header({}, 2), 0, {{"ID3 ", 5}, {"LIST", 26}}, 84, true, false, 0x34},
+    {"extensible_pcm_is_format_1",
+     chunked_wav({.format = 0xFFFE, .channels = 4}, extensible_extra(1), "", four_samples),
+     wav_header({.channels = 4}, 8), 24, {}, 60, true, false, 0x01},
+    {"extensible_float_keeps_its_format",
+     chunked_wav({.format = 0xFFFE, .channels = 4}, extensible_extra(3), "", four_samples),
+     wav_header({.format = 0xFFFE, .channels = 4}, 8), 24, {}, 60, true, false, 0x01},
+    {"data_head_just_inside_the_reach", chunked_wav({}, "", list_inside, one_sample),
+     wav_header({}, 2), 0, {{"LIST", 1048524}}, 1048568, true, false, 0x34},
+    {"stream_after_list",
+     chunked_wav({.riff_size = 0xFFFFFFFF, .data_size = 0xFFFFFFFF}, "", ffmpeg_list, one_sample),
+     wav_header({.riff_size = 0xFFFFFFDD, .data_size = 0xFFFFFFFF}, 2), 0, {{"LIST", 26}}, 70, true, true, 0x34},
+    {"stream_as_it_stands", make_wav({.data_size = 0x7FFF0000}, one_sample), "", 0, {}, 36, true, true, 0x34},
+    {"header_alone_of_a_stream", make_wav({.data_size = 0xFFFFFFFF}, ""), "", 0, {}, 36, true, true, -1},
+    // As the first 44 bytes stand: the samples follow them.
+    {"data_head_past_the_reach", chunked_wav({}, "", list_beyond, one_sample), "", 0, {}, 36, true, false, 0},
+    {"chunk_head_cut_by_the_end", make_wav({.data = "LIST", .data_size = 4}, "abcddata\x02"),
+     "", 0, {}, 36, true, false, 'a'},
+    {"chunk_running_past_the_end", make_wav({.data = "LIST", .data_size = 1000}, "abcd"),
+     "", 0, {}, 36, true, false, 'a'},
+    {"stream_size_of_a_list_chunk", make_wav({.data = "LIST", .data_size = 0xFFFFFFFF}, "abcd"),
+     "", 0, {}, 36, true, false, 'a'},
+    {"rifx_is_not_walked", chunked_wav({.riff = "RIFX"}, "", ffmpeg_list, one_sample),
+     "", 0, {}, 36, true, false, 'I'},
+    {"avi_is_not_walked", chunked_wav({.type = "AVI "}, "", ffmpeg_list, one_sample),
+     "", 0, {}, 36, true, false, 'I'},
+    // A format chunk of 18 bytes whose last two and the next chunk's id make bytes 36 to 39 "data".
+    {"data_at_36_is_not_walked",
+     chunked_wav({}, "da", riff_chunk(std::string("ta\0\0", 4), "abcd") + ffmpeg_list, one_sample),
+     "", 0, {}, 36, true, false, 0},
+    {"no_format_chunk_is_not_walked", chunked_wav({.id = "fmt_"}, "", ffmpeg_list, one_sample),
+     "", 0, {}, 36, true, false, 'I'},
+    // Bytes 42 and 43 are missing and read as 0xFF: the size is a placeholder, but the head is cut.
+    {"cut_inside_the_data_size", make_wav({.data_size = 0x7FFF0000}, "").substr(0, 42),
+     make_wav({.data_size = 0x7FFF0000}, "").substr(0, 42) + "\xFF\xFF", 0, {}, 36, false, false, -1},
+    {"empty", "", std::string(44, '\xFF'), 0, {}, 36, false, false, -1},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, WavWalk, ::testing::ValuesIn(walk_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A stretch of numbers the counter goes through: every `every`-th of them from `first` to `last` is compared with

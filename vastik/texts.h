@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "formats/csv_writer.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
 #include "run/field_patterns.h"
@@ -31,16 +32,13 @@ extern const Endings endings;
 // bytes in file order; a number's display takes its value, then the number of its line in the exchange file.
 using CodeDisplay = wavcsv::Pattern<unsigned, char, char, char, char>;
 using NumberDisplay = wavcsv::Pattern<unsigned, int>;
-// The arguments of a field's line in the exchange file: the number, and for a code its four bytes.
-using CodeLine = wavcsv::Pattern<int, char, char, char, char>;
-using NumberLine = wavcsv::Pattern<int>;
 
 // One header field's display on standard output and its line in the exchange file, each a pattern of the type
 // that the kind of the field takes.
 struct HeaderRow {
   wavcsv::HeaderField field;
   wavcsv::FieldPattern<CodeDisplay, NumberDisplay, NumberDisplay> display;
-  wavcsv::FieldPattern<CodeLine, NumberLine, NumberLine> csv_line;
+  wavcsv::FieldPattern<wavcsv::CodeLine, wavcsv::NumberLine, wavcsv::NumberLine> csv_line;
 
   consteval HeaderRow(wavcsv::HeaderField f, const char* display_pattern, const char* csv_line_pattern)
       : field(f), display(f, display_pattern), csv_line(f, csv_line_pattern) {}

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <span>
 
@@ -19,65 +18,27 @@ using wavcsv::BlockReader;
 using wavcsv::BlockWriter;
 using wavcsv::Console;
 using wavcsv::Ending;
-using wavcsv::HeaderSet;
+using wavcsv::WavHeader;
 
-// The first 44 bytes; a byte beyond the end of the file reads as 0xFF. The reader stays at the start of the file.
-HeaderSet read_header(BlockReader& wav) {
-  wavcsv::HeaderBytes bytes;
-  bytes.fill(0xFF);
-  std::size_t n = std::min(wav.fill(wavcsv::header_bytes), wavcsv::header_bytes);
-  std::memcpy(bytes.data(), wav.pos(), n);
-  return wavcsv::parse_header(bytes);
+// The line on standard output that names a chunk skipped: before the samples, or after those of a stream.
+void show_skipped_chunk(const wavcsv::ChunkHead& chunk, Console& console) {
+  auto c = wavcsv::code_chars(chunk.id);
+  console.outf(skipped_chunk, c[0], c[1], c[2], c[3], static_cast<unsigned>(chunk.size));
 }
 
 // One line on standard output for each piece skipped on the way to the data chunk, in file order.
-void show_skipped(const HeaderSet& header, std::span<const std::uint8_t> first, const wavcsv::ChunkHead& data,
-                  Console& console) {
-  if (header.format_chunk.size > 16) console.outf(skipped_format_bytes, header.format_chunk.size - 16);
-  for (std::uint64_t at = wavcsv::first_chunk_at(header); at < data.at;) {
-    wavcsv::ChunkHead chunk = *wavcsv::chunk_head_at(first, at);
-    auto c = wavcsv::code_chars(chunk.id);
-    console.outf(skipped_chunk, c[0], c[1], c[2], c[3], static_cast<unsigned>(chunk.size));
-    at = wavcsv::next_chunk_at(chunk);
-  }
+void show_skipped(const wavcsv::WavStart& start, Console& console) {
+  if (start.format_bytes_skipped > 0) console.outf(skipped_format_bytes, start.format_bytes_skipped);
+  for (const wavcsv::ChunkHead& chunk : start.chunks_skipped) show_skipped_chunk(chunk, console);
 }
 
-// Moves the reader to the first sample and returns the header to show. A file whose data chunk lies behind
-// other chunks or a longer format chunk has its samples in that chunk and is shown as the canonical file of
-// the same audio, after a line for each piece skipped; any other file, and one whose data chunk head is not
-// within the reader's first block, has its samples at offset 44 and its header as it stands.
-HeaderSet go_to_samples(const HeaderSet& header, BlockReader& wav, Console& console) {
-  if (wavcsv::walks_chunks(header)) {
-    static_assert(wavcsv::data_head_reach <= BlockReader::block_size);
-    std::size_t held = std::min(wav.fill(wavcsv::data_head_reach), wavcsv::data_head_reach);
-    std::span<const std::uint8_t> first(wav.pos(), held);
-    if (std::optional<wavcsv::ChunkHead> data = wavcsv::find_data_chunk(header, first)) {
-      show_skipped(header, first, *data, console);
-      wav.advance_to(wav.pos() + data->at + wavcsv::chunk_head_bytes);
-      return wavcsv::canonical_header(header, first, *data);
-    }
-  }
-  wav.advance_to(wav.pos() + std::min(wav.available(), wavcsv::header_bytes));
-  return header;
-}
-
-// A code's bytes as its CSV comment holds them: a line end (LF, CR) or a Ctrl-Z (the end of a text file for a
-// Windows reader) would break the file's lines, so each of those becomes a blank.
-std::array<char, 4> comment_chars(std::array<char, 4> chars) {
-  for (char& c : chars) {
-    if (c == '\n' || c == '\r' || c == '\x1A') c = ' ';
-  }
-  return chars;
-}
-
-void show_and_write_header(const HeaderSet& header, Console& console, BlockWriter& csv) {
+// The header on standard output, and as the 13 header lines of the CSV file.
+void show_and_write_header(const WavHeader& header, Console& console, BlockWriter& csv) {
   console.out(header_title);
   for (const HeaderRow& row : header_rows) {
-    const wavcsv::FieldInfo& field = wavcsv::field_info(row.field);
     std::uint32_t value = wavcsv::field_value(header, row.field);
-    int number = wavcsv::header_line_number(field, value);
+    int number = wavcsv::header_line_number(wavcsv::field_info(row.field), value);
     auto chars = wavcsv::code_chars(value);
-    auto c = comment_chars(chars);
     // A 16-bit field shows its unsigned value; a 32-bit field's decimal is signed.
     row.display.write_with(wavcsv::ForEachKind{
         [&](const CodeDisplay& display) {
@@ -86,16 +47,14 @@ void show_and_write_header(const HeaderSet& header, Console& console, BlockWrite
         [&](const NumberDisplay& display) { console.outf(display, static_cast<unsigned>(value), number); },
     });
     char line[256];
-    int n = row.csv_line.write_with(wavcsv::ForEachKind{
-        [&](const CodeLine& pattern) { return wavcsv::put_pattern(line, pattern, number, c[0], c[1], c[2], c[3]); },
-        [&](const NumberLine& pattern) { return wavcsv::put_pattern(line, pattern, number); },
-    });
+    int n = row.csv_line.write_with(
+        [&](const auto& pattern) { return wavcsv::put_header_line(line, pattern, row.field, value); });
     csv.write(line, static_cast<std::size_t>(n));
   }
 }
 
 // The ending of a header that vastik does not convert; none for one it does.
-const Ending* check_header(const HeaderSet& header) {
+const Ending* check_header(const WavHeader& header) {
   if (header.riff_header.riff != wavcsv::code_riff) return &endings.not_riff;
   if (header.riff_header.type != wavcsv::code_wave) return &endings.not_wave;
   if (header.format_chunk.id != wavcsv::code_fmt) return &endings.not_fmt;
@@ -228,8 +187,7 @@ const Ending* dump_stream(std::uint32_t count, BlockReader& wav, BlockWriter& cs
 void show_closing_chunks(BlockReader& wav, Console& console) {
   std::span<const std::uint8_t> held(wav.pos(), wav.available());
   for (std::uint64_t at = 0; std::optional<wavcsv::ChunkHead> chunk = wavcsv::chunk_head_at(held, at);) {
-    auto c = wavcsv::code_chars(chunk->id);
-    console.outf(skipped_chunk, c[0], c[1], c[2], c[3], static_cast<unsigned>(chunk->size));
+    show_skipped_chunk(*chunk, console);
     at = wavcsv::next_chunk_at(*chunk);
   }
 }
@@ -268,19 +226,16 @@ void show_counter_head(std::uint32_t count, Console& console) {
 }  // namespace
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  HeaderSet first = read_header(session.input);
-  // The reader is still at the start of the file; a file cut inside its header is no stream.
-  bool header_whole = session.input.available() >= wavcsv::header_bytes;
-  HeaderSet header = go_to_samples(first, session.input, console);
+  const wavcsv::WavStart start = wavcsv::read_to_samples(session.input);
+  show_skipped(start, console);
+  const WavHeader& header = start.header;
   show_and_write_header(header, console, session.output);
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
   show_counter_head(count, console);
-  bool stream =
-      header_whole && header.data_chunk.data == wavcsv::code_data && wavcsv::is_stream_size(header.data_chunk.size);
   StreamEnd end = StreamEnd::announced;
-  const Ending* stopped = stream ? dump_stream(count, session.input, session.output, console, end)
-                                 : dump_samples(count, session.input, session.output, console);
+  const Ending* stopped = start.is_stream() ? dump_stream(count, session.input, session.output, console, end)
+                                            : dump_samples(count, session.input, session.output, console);
   console.end_progress();
   if (stopped != nullptr) return *stopped;
   if (end == StreamEnd::input) {
