@@ -19,9 +19,9 @@
 #include <memory>
 #include <string_view>
 
-#include "console/pattern.h"
 #include "console/progress_coalescing.h"
 #include "platform/platform.h"
+#include "text/pattern.h"
 
 #if defined(__GNUC__)
 #define WAVCSV_PRINTF(pattern_index, first_arg) __attribute__((format(printf, pattern_index, first_arg)))
@@ -47,7 +47,7 @@ class Console {
   // printf-style texts; the bytes are written as printf makes them, zero bytes from %c included.
   void outf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
   void errf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
-  // The same for a checked pattern, whose arguments must be of the types it takes (console/pattern.h).
+  // The same for a checked pattern, whose arguments must be of the types it takes (text/pattern.h).
   template <typename... Args, typename... Given>
   requires fits_pattern<Pattern<Args...>, Given...>
   void outf(const Pattern<Args...>& pattern, Given... given) { outf(pattern.text(), static_cast<Args>(given)...); }

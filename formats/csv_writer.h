@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "console/pattern.h"
 #include "formats/wav_header.h"
+#include "text/pattern.h"
 
 namespace wavcsv {
 

@@ -5,8 +5,8 @@
 
 #include <variant>
 
-#include "console/pattern.h"
 #include "formats/wav_header.h"
+#include "text/pattern.h"
 
 namespace wavcsv {
 

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/pattern.h"
 #include "dremlo/texts.h"
 #include "formats/wav_header.h"
 #include "streams/byte_io.h"
 #include "streams/byte_source.h"
 #include "support.h"
 #include "testing/expected_texts.h"
+#include "text/pattern.h"
 #include "vastik/counter.h"
 #include "vastik/texts.h"
 
