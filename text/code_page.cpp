@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/code_page.h"
+#include "platform/cp932_converter.h"
 
 namespace wavcsv {
 

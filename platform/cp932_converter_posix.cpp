@@ -1,7 +1,7 @@
 // Characters to code page 932 on POSIX systems, by the C library's iconv.
 #include <iconv.h>
 
-#include "platform/code_page.h"
+#include "platform/cp932_converter.h"
 
 namespace wavcsv::platform {
 namespace {

@@ -1,5 +1,5 @@
 // Characters to code page 932 on Windows, by WideCharToMultiByte.
-#include "platform/code_page.h"
+#include "platform/cp932_converter.h"
 #include "platform/win32.h"
 
 namespace wavcsv::platform {
