@@ -78,6 +78,31 @@ TEST(RoundTrip, FileWithMoreChunksComesBackAsItsCanonicalFile) {
   for (const Row& row : rows) EXPECT_EQ(round_trip(row.wav), row.canonical) << row.what;
 }
 
+// A WAV stream of unknown length (a placeholder size, as ffmpeg, sox and GStreamer write to a pipe) through
+// standard input, vastik - mid.csv, and back: dremlo writes the true sizes into its file, and the chunks that
+// close a stream do not come back.
+TEST(RoundTrip, StreamThroughStandardInputComesBackWithItsTrueSizes) {
+  const std::string frames = sample_bytes({0, -1104, 32767, -32768, 1, -1});
+  struct Row {
+    const char* what;
+    std::string stream;
+  } rows[] = {
+      {"ffmpeg's placeholders", make_wav({.riff_size = 0xFFFFFFFF, .channels = 2, .data_size = 0xFFFFFFFF}, frames)},
+      {"sox's placeholder", make_wav({.riff_size = 0x7FFFF024, .channels = 2, .data_size = 0x7FFFF000}, frames)},
+      {"GStreamer's placeholder and its closing LIST chunk",
+       make_wav({.riff_size = 0x7FFF0024, .channels = 2, .data_size = 0x7FFF0000}, frames) +
+           riff_chunk("LIST", "INFO")},
+  };
+  for (const Row& row : rows) {
+    ScratchFolder folder;
+    ProgramRun there = run_program(vastik_path(), {"-", "mid.csv"}, row.stream, folder.path());
+    EXPECT_EQ(there.code, 0) << row.what;
+    ProgramRun back = run_program(dremlo_path(), {"mid.csv", "out.wav"}, "\n", folder.path());
+    EXPECT_EQ(back.code, 0) << row.what;
+    EXPECT_EQ(read_file(folder / "out.wav"), make_wav({.channels = 2}, frames)) << row.what;
+  }
+}
+
 TEST(RoundTrip, FilesMadeBySox) {
   for (const char* name : {"sox_mono16.wav", "sox_stereo16.wav"}) {
     std::string wav = read_file(std::filesystem::path(WAVCSV_FIXTURES) / name);
