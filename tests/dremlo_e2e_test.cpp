@@ -399,6 +399,24 @@ TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {
   }
 }
 
+// More sample lines than DataChunk.size announces, in a file longer than one block of output (524,288 samples):
+// the samples after the announced ones are not read, also when the last block of them is a short one.
+TEST(DremloRun, LinesPastTheAnnouncedCountAreNotReadPastABlock) {
+  const std::size_t announced = (std::size_t{1} << 19) + 3;
+  std::string lines;
+  std::string data;
+  for (std::size_t i = 0; i < announced + 5; ++i) {
+    int sample = static_cast<int>(i % 65536) - 32768;
+    lines += std::to_string(sample) + "\n";
+    if (i < announced) data += sample_bytes({sample});
+  }
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(mono_header(static_cast<long>(2 * announced)) + lines));
+  ProgramRun run = run_program(dremlo_path(), in_out, "\n", folder.path());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(read_file(folder / "out.wav") == make_wav({}, data));
+}
+
 // Opens the FIFO at `path` once a reader has it open (giving up after 20 seconds) and writes `bytes` into it.
 void write_into_fifo(const std::filesystem::path& path, const std::string& bytes) {
   int fd = -1;

@@ -164,6 +164,10 @@ const std::vector<QuotedCase> quoted_cases = {
      18, "", "", ""},
     {"nothing_inside_the_single_quotes", "''\nout.csv\n", 11, expected::echo("''", "out.csv"),
      11, expected::echo("", "out.csv"), "", ""},
+    {"quote_right_after_the_first_is_kept", "''in.wav'\nout.csv\n", 11, expected::echo("''in.wav'", "out.csv"),
+     11, expected::echo("''in.wav'", "out.csv"), "", ""},
+    {"blanks_then_the_longest_name_in_single_quotes", "   '" + name255 + "'\nout.csv\n", 18, "",
+     0, expected::echo(name255, "out.csv"), "", "out.csv"},
 };
 // clang-format on
 
