@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -54,6 +55,94 @@ TEST(SampleCounter, WritesEveryNumberAsSevenColumnsAndACarriageReturn) {
     }
   }
 }
+
+// "%7u\r" of each number from `first` on, `count` of them, made by the C library.
+std::string printf_counters(std::uint32_t first, std::uint32_t count) {
+  std::string texts;
+  char text[32];
+  for (std::uint32_t i = 0; i < count; ++i)
+    texts += std::string(text, std::snprintf(text, sizeof text, "%7u\r", first + i));
+  return texts;
+}
+
+// Stretches of numbers where the counter's text changes most: a digit more (9 to 10, 9999999 to 10000000, ...),
+// carries into the hundreds and beyond, new digits in front of the last seven (19999999 to 20000000), and the
+// largest count a WAV file can announce (2147483647) with the number of the sample after it.
+struct CounterStretch {
+  const char* what;
+  std::uint32_t first;
+  std::uint32_t count;
+};
+
+void PrintTo(const CounterStretch& c, std::ostream* os) { *os << c.what; }
+
+const CounterStretch counter_stretches[] = {
+    {"from_one_past_a_thousand", 1, 1234},
+    {"past_ten_thousand", 9871, 260},
+    {"seven_to_eight_digits", 9998765, 2345},
+    {"new_digits_in_front_of_the_last_seven", 19999876, 250},
+    {"through_a_million_of_eight_digits", 29999999, 1000002},
+    {"eight_to_nine_digits", 99998765, 2345},
+    {"nine_to_ten_digits", 999998765, 2345},
+    {"the_largest_count_and_one_more", 2147481000, 2649},
+};
+
+class CounterOverAStretch : public ::testing::TestWithParam<CounterStretch> {};
+
+// The texts of a stretch made a block at a time (blocks of several sizes, as the samples come in), and one at
+// a time, are the C library's.
+TEST_P(CounterOverAStretch, WritesThePrintfTexts) {
+  const CounterStretch& c = GetParam();
+  const std::string want = printf_counters(c.first, c.count);
+  constexpr std::uint32_t blocks[] = {1, 2, 9, 10, 11, 99, 100, 101, 999, 1000, 4096};
+  vastik::Counter in_blocks;
+  in_blocks.skip(c.first - 1);
+  std::string got(std::size_t{c.count} * vastik::Counter::stride, '\0');
+  char* end = got.data();
+  for (std::uint32_t done = 0, i = 0; done < c.count; ++i) {
+    std::uint32_t n = std::min(blocks[i % std::size(blocks)], c.count - done);
+    end = in_blocks.put(end, n);
+    done += n;
+  }
+  got.resize(static_cast<std::size_t>(end - got.data()));
+  EXPECT_TRUE(got == want) << "the texts differ from byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  EXPECT_EQ(in_blocks.number(), c.first + c.count - 1);
+
+  vastik::Counter one_by_one;
+  one_by_one.skip(c.first - 1);
+  got.clear();
+  char text[vastik::Counter::stride];
+  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text));
+  EXPECT_TRUE(got == want) << "the texts differ from byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+}
+
+// A counter moved on by n without its texts stands where n single steps take it: its text, the next one and
+// its number are the same.
+TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
+  const CounterStretch& c = GetParam();
+  vastik::Counter stepped;
+  stepped.skip(c.first - 1);
+  char text[vastik::Counter::stride];
+  for (std::uint32_t n = 1; n <= c.count; ++n) {
+    stepped.put(text);
+    if (n % 97 != 0 && n > 30 && n + 30 < c.count) continue;
+    vastik::Counter skipped;
+    skipped.skip(c.first - 1);
+    skipped.skip(n);
+    ASSERT_EQ(skipped.number(), stepped.number()) << n;
+    char a[vastik::Counter::stride];
+    char b[vastik::Counter::stride];
+    ASSERT_EQ(std::string(a, skipped.put_current(a)), std::string(b, stepped.put_current(b))) << n;
+    ASSERT_EQ(std::string(a, skipped.put_current(a)), printf_counters(c.first - 1 + n, 1)) << n;
+    vastik::Counter next = skipped;
+    ASSERT_EQ(std::string(a, next.put(a)), printf_counters(c.first + n, 1)) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretches, CounterOverAStretch, ::testing::ValuesIn(counter_stretches),
+                         [](const auto& p) { return std::string(p.param.what); });
 
 struct Expected {
   const wavcsv::Ending* ending;

@@ -135,12 +135,6 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
   return l;
 }
 
-// `n` counters and sample lines while the counter's text is one word.
-void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
-  line = put_sample_lines(line, in, n);
-  shown = counter.put_short(shown, n);
-}
-
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
 // that stops on the way; none when every sample is written.
 const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
@@ -158,15 +152,8 @@ const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& c
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(n * 8);
     char* shown = console.progress_room(n * Counter::stride);
-    // The block ends with the counter at done + n + 1, which must still fit the word.
-    if (done + n + 1 < Counter::first_long) {
-      dump_block_short(counter, in, n, line, shown);
-    } else {
-      for (std::uint32_t k = 0; k < n; ++k) {
-        shown = counter.put(shown);
-        line = wavcsv::put_sample_line(line, wavcsv::load_le16(in + 2 * k));
-      }
-    }
+    line = put_sample_lines(line, in, n);
+    shown = counter.put(shown, n);
     in += 2 * std::size_t{n};
     console.progress_commit(shown);
     csv.commit(line);
