@@ -1,8 +1,11 @@
 // The pieces of the programs that earn a test of their own: the header records, the sample counter, the tables
 // of how each run ends (every ending of both programs, with its code and its texts) and the check of the
 // header displays' formats.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -143,6 +146,49 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(Stretches, CounterOverAStretch, ::testing::ValuesIn(counter_stretches),
                          [](const auto& p) { return std::string(p.param.what); });
+
+// Who sees the counter on standard error: nobody on the null device; on a terminal the texts it draws; every
+// text on a pipe, a file, a memory stream and a character device that is not the null device.
+TEST(ProgressSight, FollowsWhatStandardErrorIs) {
+  using Sight = wavcsv::Console::ProgressSight;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_TRUE(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+  char* memory = nullptr;
+  std::size_t memory_size = 0;
+  struct Row {
+    const char* what;
+    std::FILE* err;
+    Sight sight;
+  };
+  const Row rows[] = {
+      {"/dev/null", std::fopen("/dev/null", "w"), Sight::none},
+      {"/dev/zero", std::fopen("/dev/zero", "w"), Sight::every_text},
+      {"/dev/full", std::fopen("/dev/full", "w"), Sight::every_text},
+      {"a terminal", fdopen(open(ptsname(terminal), O_WRONLY | O_NOCTTY), "w"), Sight::when_drawn},
+      {"a pipe", fdopen(pipe_ends[1], "w"), Sight::every_text},
+      {"a file", std::tmpfile(), Sight::every_text},
+      {"a memory stream", open_memstream(&memory, &memory_size), Sight::every_text},
+  };
+  std::FILE* in = std::fopen("/dev/null", "r");
+  std::FILE* out = std::fopen("/dev/null", "w");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NE(row.err, nullptr);
+    {
+      wavcsv::Console console(in, out, row.err);
+      EXPECT_EQ(console.progress_sight(), row.sight);
+    }
+    std::fclose(row.err);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  close(pipe_ends[0]);
+  close(terminal);
+  free(memory);
+}
 
 struct Expected {
   const wavcsv::Ending* ending;

@@ -135,32 +135,73 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
   return l;
 }
 
+// The counter texts of the samples on standard error, made for whoever sees them: a pipe or a file gets every
+// one; a terminal, which draws the last one about ten times a second, gets a text only when its screen is due
+// to be drawn and after the last sample; the null device gets none.
+class CounterTexts {
+ public:
+  explicit CounterTexts(Console& console) : console_(console), sight_(console.progress_sight()) {}
+
+  // The counters of the next `n` samples (at most a block of the console's).
+  void count(std::uint32_t n) {
+    switch (sight_) {
+      case Console::ProgressSight::every_text:
+        console_.progress_commit(counter_.put(console_.progress_room(n * Counter::stride), n));
+        break;
+      case Console::ProgressSight::when_drawn:
+        counter_.skip(n);
+        if (console_.progress_due()) show_current();
+        break;
+      case Console::ProgressSight::none: break;
+    }
+  }
+
+  // After the last counter: a terminal gets its text, unless it has been given it already.
+  void finish() {
+    if (sight_ == Console::ProgressSight::when_drawn && counter_.number() != shown_) show_current();
+  }
+
+ private:
+  void show_current() {
+    console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
+    shown_ = counter_.number();
+  }
+
+  Console& console_;
+  const Console::ProgressSight sight_;
+  Counter counter_;
+  std::uint32_t shown_ = 0;  // the number of the last text given to a terminal
+};
+
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
 // that stops on the way; none when every sample is written.
 const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
   constexpr std::uint32_t chunk = 4096;
   static_assert(8 * chunk <= BlockWriter::block_size && Counter::stride * chunk <= Console::block_size);
-  Counter counter;
+  CounterTexts counter(console);
   std::uint32_t done = 0;
   while (done < count) {
     std::size_t available = wav.fill(2);
     if (available < 2) {
-      console.progress_commit(counter.put(console.progress_room(Counter::stride)));
+      counter.count(1);  // the number of the sample that cannot be read
+      counter.finish();
       return available == 0 ? &endings.early_end_low : &endings.early_end_high;
     }
     std::uint32_t n = std::min({static_cast<std::uint32_t>(available / 2), count - done, chunk});
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(n * 8);
-    char* shown = console.progress_room(n * Counter::stride);
+    counter.count(n);
     line = put_sample_lines(line, in, n);
-    shown = counter.put(shown, n);
     in += 2 * std::size_t{n};
-    console.progress_commit(shown);
     csv.commit(line);
     wav.advance_to(in);
     done += n;
-    if (csv.failed()) return &program.endings.write_failed;
+    if (csv.failed()) {
+      counter.finish();
+      return &program.endings.write_failed;
+    }
   }
+  counter.finish();
   return nullptr;
 }
 
