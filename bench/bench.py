@@ -30,6 +30,8 @@ VASTIK_TERMINAL_RATIO = 1.2   # vastik time with both streams on a pseudo-termin
 VASTIK_TERMINAL_BYTES = 64 * 1024  # bytes written to that terminal
 DREMLO_RATIO = 3.0        # dremlo time / cat time, any form
 MEMORY_SLACK_KIB = 256    # "flat": the median peak may grow this much (it varies by a few 100 KiB run to run)
+VASTIK_FLAT = 1.15        # vastik's time a sample at 100 M samples / at 10 M
+VASTIK_IR_UNSEEN = 8.0    # instructions a sample in the sample loop, standard error on /dev/null or a terminal
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
@@ -181,11 +183,15 @@ def max_rss_kib(argv, scratch, runs):
     return peaks
 
 
-def callgrind(argv, out_file, log_file):
-    """Total Ir of one run under callgrind, the program's standard error to /dev/null."""
+def callgrind(argv, out_file, log_file, stderr=DEVNULL):
+    """Total Ir of one run under callgrind, the program's standard error to /dev/null (or to `stderr`)."""
     unlink(out_file)
     subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}", f"--log-file={log_file}"]
-                   + argv, stdin=DEVNULL, stdout=DEVNULL, stderr=DEVNULL, check=True)
+                   + argv, stdin=DEVNULL, stdout=DEVNULL, stderr=stderr, check=True)
+    return callgrind_total(out_file)
+
+
+def callgrind_total(out_file):
     with open(out_file) as f:
         for line in f:
             if line.startswith("summary:") or line.startswith("totals:"):
@@ -212,6 +218,163 @@ def top_functions(out_file, text_file, count):
             if len(rows) == count:
                 break
     return rows
+
+
+# --- vastik at the length of songs --------------------------------------------------------------------------
+
+def unwritten_bytes():
+    """The bytes of the page cache that are dirty or being written back (0 where /proc/meminfo is missing)."""
+    try:
+        with open("/proc/meminfo") as f:
+            return 1024 * sum(int(line.split()[1]) for line in f if line.startswith(("Dirty:", "Writeback:")))
+    except OSError:
+        return 0
+
+
+def write_back(*paths):
+    """Writes the files' bytes to the disk now, so that they are no longer dirty pages of the cache."""
+    for path in paths:
+        with open(path, "rb+") as f:
+            os.fsync(f.fileno())
+
+
+def settle_writeback(base, slack=256 << 20, patience=10.0):
+    """Waits (`patience` seconds at most) until the page cache holds at most `slack` more unwritten bytes than
+    `base`, so that a run of a few GB is not slowed by the writing back of the runs before it."""
+    deadline = time.monotonic() + patience
+    while unwritten_bytes() > base + slack and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
+def timed_floor(pairs):
+    """`dd` writing BYTES zero bytes to PATH, 64 KiB a write, for each (BYTES, PATH) pair, as one run: the writes
+    alone, as cheap as a program's bytes can reach a file."""
+    for _, path in pairs:
+        unlink(path)
+    runs = [run_checked(["dd", "if=/dev/zero", f"of={path}", "bs=64K", f"count={size}", "iflag=count_bytes"])
+            for size, path in pairs]
+    return Run(*(sum(getattr(r, a) for r in runs) for a in ("wall", "user", "system")))
+
+
+def vastik_at_length(vastik, gen, scratch, counts, runs, notes):
+    """vastik on noise and sine of each count in `counts`, standard error to /dev/null and to a file, each run
+    followed by cat of the bytes it wrote and by dd writing as many bytes; medians of `runs` runs, the counts
+    taken in turn in each, so that all of them see the same state of the machine.
+
+    Returns rows (kind, samples, stderr, vastik, cat, floor, bytes, vastik's fastest wall time); the inputs and
+    outputs are deleted."""
+    # The WAV files, the CSV files and counter bytes kept for cat, and one output of the same size at a time; a
+    # counter text is at most 11 bytes, a noise line at most 7.
+    needed = sum(counts) * (2 + 18) + max(counts) * 18 + (256 << 20)
+    free = shutil.disk_usage(scratch).free
+    if free < needed:
+        notes.append(f"vastik at {', '.join(f'{c:,}' for c in counts)} samples skipped: {free >> 20} MiB free, "
+                     f"{needed >> 20} MiB needed")
+        return []
+    rows = []
+    out_csv, out_err = os.path.join(scratch, "long.out.csv"), os.path.join(scratch, "long.out.counter")
+    cat_csv, cat_err = os.path.join(scratch, "long.cat.csv"), os.path.join(scratch, "long.cat.counter")
+    for kind in ("noise", "sine"):
+        wav = {c: os.path.join(scratch, f"long_{c}.wav") for c in counts}
+        csv = {c: os.path.join(scratch, f"long_{c}.csv") for c in counts}
+        counter = {c: os.path.join(scratch, f"long_{c}.counter") for c in counts}
+        try:
+            sizes = {}
+            for c in counts:
+                make_wav(gen, kind, c, wav[c])
+                timed([vastik, wav[c], csv[c]], counter[c])  # the bytes that cat copies, and the warm-up run
+                sizes[c] = (os.path.getsize(csv[c]), os.path.getsize(counter[c]))
+                write_back(wav[c], csv[c], counter[c])
+            log(f"bench: timing vastik at {', '.join(f'{c:,}' for c in counts)} samples, {kind}, {runs} runs")
+            t = {(c, key): [] for c in counts for key in ("v_null", "c_null", "f_null", "v_file", "c_file", "f_file")}
+            base = unwritten_bytes()  # what the rest of the machine has not written back
+            for _ in range(runs):
+                for c in counts:
+                    # Each run writes its files afresh, once the writing back of the last run's files is done.
+                    steps = [("v_null", lambda: timed([vastik, wav[c], out_csv])),
+                             ("c_null", lambda: timed_cat([(csv[c], cat_csv)])),
+                             ("f_null", lambda: timed_floor([(sizes[c][0], cat_csv)])),
+                             ("v_file", lambda: timed([vastik, wav[c], out_csv], out_err)),
+                             ("c_file", lambda: timed_cat([(csv[c], cat_csv), (counter[c], cat_err)])),
+                             ("f_file", lambda: timed_floor([(sizes[c][0], cat_csv), (sizes[c][1], cat_err)]))]
+                    for key, step in steps:
+                        unlink(out_csv, out_err, cat_csv, cat_err)
+                        settle_writeback(base)
+                        t[c, key].append(step())
+            m = {key: median_run(v) for key, v in t.items()}
+            fastest = {key: min(r.wall for r in v) for key, v in t.items()}
+            for c in counts:
+                for err, tag, size in (("/dev/null", "null", sizes[c][0]), ("file", "file", sum(sizes[c]))):
+                    rows.append((kind, c, err, m[c, "v_" + tag], m[c, "c_" + tag], m[c, "f_" + tag], size,
+                                 fastest[c, "v_" + tag]))
+        finally:
+            unlink(out_csv, out_err, cat_csv, cat_err, *wav.values(), *csv.values(), *counter.values())
+    return rows
+
+
+def callgrind_on_terminal(argv, out_file, log_file):
+    """Total Ir of one run under callgrind, standard output and error on a pseudo-terminal read all the time."""
+    master, slave = pty.openpty()
+
+    def read_all():
+        while True:
+            try:
+                if not os.read(master, 1 << 16):
+                    break
+            except OSError:
+                break
+
+    reader = threading.Thread(target=read_all)
+    reader.start()
+    unlink(out_file)
+    child = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}",
+                              f"--log-file={log_file}"] + argv, stdin=DEVNULL, stdout=slave, stderr=slave,
+                             env=dict(os.environ, LC_ALL="C.UTF-8"))
+    os.close(slave)
+    child.wait()
+    reader.join()
+    os.close(master)
+    if child.returncode != 0:
+        sys.exit(f"bench: {' '.join(argv)} under callgrind on a terminal ended with exit code {child.returncode}")
+    return callgrind_total(out_file)
+
+
+# The pairs of sample counts whose difference in instructions is the cost of the samples between them: below
+# 10,000,000, where a counter text is 8 bytes, and above it, where it is 9.
+SAMPLE_LOOP_PAIRS = ((1_000_000, 2_000_000), (11_000_000, 12_000_000))
+STDERR_SIGHTS = ("file", "/dev/null", "terminal")
+
+
+def vastik_sample_loop_ir(vastik, gen, scratch):
+    """Instructions a sample in vastik's sample loop: callgrind total Ir at the larger count of each pair less
+    that at the smaller, over the samples between; noise and sine, standard error to a file, to /dev/null and on
+    a pseudo-terminal (LC_ALL=C.UTF-8). Returns {(kind, stderr, pair): Ir a sample}."""
+    cg = os.path.join(scratch, "callgrind")
+    os.makedirs(cg, exist_ok=True)
+    wav, csv, err = (os.path.join(cg, name) for name in ("loop.wav", "loop.csv", "loop.counter"))
+    out, log_file = os.path.join(cg, "loop.out"), os.path.join(cg, "loop.log")
+    totals = {}
+    try:
+        for kind in ("noise", "sine"):
+            for samples in sorted({n for pair in SAMPLE_LOOP_PAIRS for n in pair}):
+                log(f"bench: callgrind, vastik's sample loop, {kind}, {samples:,} samples")
+                make_wav(gen, kind, samples, wav)
+                argv = [vastik, wav, csv]
+                for sight in STDERR_SIGHTS:
+                    if sight == "file":
+                        unlink(err)
+                        with open(err, "wb") as f:
+                            total = callgrind(argv, out, log_file, stderr=f)
+                    elif sight == "terminal":
+                        total = callgrind_on_terminal(argv, out, log_file)
+                    else:
+                        total = callgrind(argv, out, log_file)
+                    totals[kind, sight, samples] = total
+                    unlink(csv, err)
+    finally:
+        unlink(wav, csv, err, out)
+    return {(kind, sight, (a, b)): (totals[kind, sight, b] - totals[kind, sight, a]) / (b - a)
+            for kind in ("noise", "sine") for sight in STDERR_SIGHTS for a, b in SAMPLE_LOOP_PAIRS}
 
 
 def source_state():
@@ -254,6 +417,9 @@ def main():
     ap.add_argument("--samples", type=int, default=10_000_000)
     ap.add_argument("--big-samples", type=int, default=100_000_000, help="samples of the peak-memory file")
     ap.add_argument("--profile-samples", type=int, default=1_000_000, help="samples of the callgrind files")
+    ap.add_argument("--long-runs", type=int, default=5, help="timed runs per figure of vastik at 10 M and 100 M")
+    ap.add_argument("--long-scratch", help="folder for the files of vastik at 10 M and 100 M (default: --scratch);"
+                    " a tmpfs such as /dev/shm keeps the writing back of GBs to the disk out of the times")
     ap.add_argument("--keep", action="store_true", help="keep the generated WAV and CSV files")
     args = ap.parse_args()
 
@@ -356,6 +522,15 @@ def main():
         finally:
             unlink(big_wav, big_csv, big_out)
 
+    # --- vastik at 10 M and 100 M samples, against cat and the write floor ------------------------------------
+    long_counts = (n, big)
+    long_scratch = args.long_scratch or scratch
+    os.makedirs(long_scratch, exist_ok=True)
+    long_rows = vastik_at_length(vastik, gen, long_scratch, long_counts, args.long_runs, notes)
+    loop_ir = {}
+    if shutil.which("valgrind") is not None:
+        loop_ir = vastik_sample_loop_ir(vastik, gen, scratch)
+
     # --- instructions per sample ----------------------------------------------------------------------------
     ir = {"vastik": {}}
     ir.update({"dremlo_" + f.tag: {} for f in DREMLO_FORMS})
@@ -452,6 +627,44 @@ def main():
             add(f"{prog:<8} {peaks(small)}   {peaks(large)}   flat  {mark(growth <= MEMORY_SLACK_KIB)}"
                 f" ({growth:+.0f} KiB)")
     add("")
+    if long_rows:
+        add(f"vastik at the length of songs, files in {long_scratch}: median of {args.long_runs} runs; ns a sample")
+        add("(wall time); cat copies the bytes vastik wrote, dd writes as many from /dev/zero (64 KiB a write);")
+        add("ratios = vastik time / theirs")
+        add("input  samples  stderr     vastik ns  user + sys ms      cat ns   ratio    dd ns   ratio      MB")
+        for kind, samples, err, rv, rc, rf, size, _ in long_rows:
+            add(f"{kind:<6} {samples / 1e6:>5g} M  {err:<10} {rv.wall / samples * 1e9:8.2f}   {fmt_cpu(rv):>13}  "
+                f"{rc.wall / samples * 1e9:8.2f}  {rv.wall / rc.wall:5.2f}x  {rf.wall / samples * 1e9:6.2f}  "
+                f"{rv.wall / rf.wall:5.2f}x  {size / 1e6:6.0f}")
+        add("time a sample at the larger count / at the smaller: of the medians (the target), of the fastest runs,")
+        add("and of the user and of the system CPU times")
+        per = {(kind, samples, err): (rv, fast) for kind, samples, err, rv, _, _, _, fast in long_rows}
+        scale = long_counts[0] / long_counts[1]
+
+        def per_sample(large, small):
+            return f"{large / small * scale:6.3f}" if small > 0 else "     -"
+
+        for kind in ("noise", "sine"):
+            for err in ("file", "/dev/null"):
+                if (kind, long_counts[0], err) in per and (kind, long_counts[1], err) in per:
+                    (small, small_fast) = per[kind, long_counts[0], err]
+                    (large, large_fast) = per[kind, long_counts[1], err]
+                    flat = large.wall / small.wall * scale
+                    add(f"  {kind:<6} stderr {err:<10} {flat:6.3f}  <= {VASTIK_FLAT}  {mark(flat <= VASTIK_FLAT):<6}"
+                        f"  fastest {per_sample(large_fast, small_fast)}  user {per_sample(large.user, small.user)}"
+                        f"  system {per_sample(large.system, small.system)}")
+        add("")
+    if loop_ir:
+        add("vastik's sample loop: instructions a sample = (callgrind Ir at the larger count - at the smaller) /")
+        add("the samples between; counter texts of 8 bytes between 1 M and 2 M, of 9 between 11 M and 12 M")
+        add("input  stderr       1M-2M  11M-12M   target")
+        for kind in ("noise", "sine"):
+            for sight in STDERR_SIGHTS:
+                values = [loop_ir[kind, sight, pair] for pair in SAMPLE_LOOP_PAIRS]
+                target = VASTIK_IR if sight == "file" else VASTIK_IR_UNSEEN
+                add(f"{kind:<6} {sight:<10} {values[0]:7.2f}  {values[1]:7.2f}   <= {target:<4.0f} "
+                    f"{mark(max(values) <= target)}")
+        add("")
     if ir["vastik"]:
         p = args.profile_samples
         add(f"Instructions per sample: callgrind total Ir / samples ({p:,} samples, stderr to /dev/null);")

@@ -14,8 +14,22 @@ using platform::TextKind;
 Console::Stream::Stream(std::FILE* stream)
     : file(stream), sink(stream), buffer(new char[block_size]), next(buffer.get()), limit(buffer.get() + block_size) {}
 
+namespace {
+
+// Who sees the progress texts written to `stream`.
+Console::ProgressSight sight_of(const ConsoleStream& sink, std::FILE* stream) {
+  if (sink.is_terminal()) return Console::ProgressSight::when_drawn;
+  return platform::is_null_device(stream) ? Console::ProgressSight::none : Console::ProgressSight::every_text;
+}
+
+}  // namespace
+
 Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
-    : in_(in), standard_output_(out), standard_error_(err), progress_(platform::steady_milliseconds()) {}
+    : in_(in),
+      standard_output_(out),
+      standard_error_(err),
+      progress_sight_(sight_of(standard_error_.sink, err)),
+      progress_(platform::steady_milliseconds()) {}
 
 Console::~Console() { flush(); }
 

@@ -9,7 +9,8 @@
 // bytes: the program's texts in the terminal's encoding (file names as they are), and of the progress texts
 // only the last one, drawn about ten times a second and always before anything else is shown. A terminal's
 // progress texts may also be widened to the columns the program asks for, and a line end follows the last one,
-// so that the final count is not covered by the text that comes after it.
+// so that the final count is not covered by the text that comes after it. The progress texts that nobody sees
+// (those a terminal would not draw, all of them on the null device) need not be made at all.
 #pragma once
 
 #include <cstdarg>
@@ -63,6 +64,13 @@ class Console {
   // there. Each text is at most 32 bytes.
   char* progress_room(std::size_t n);
   void progress_commit(char* end);
+  // Who sees the progress texts: a pipe or a file takes every one; a terminal shows the last of them whenever
+  // its screen is drawn; nobody sees those written to the null device. The texts that nobody sees need not be
+  // made.
+  enum class ProgressSight : std::uint8_t { every_text, when_drawn, none };
+  ProgressSight progress_sight() const { return progress_sight_; }
+  // On a terminal: true when the screen is due to be drawn, so that the next progress text is drawn at once.
+  bool progress_due() const { return progress_.due_at(platform::steady_milliseconds()); }
   // On a terminal the progress texts to come are shown right-aligned in `columns` columns at least: a shorter
   // one gets blanks before it. Pipes and files keep their bytes.
   void align_progress(std::size_t columns) { progress_.align(columns); }
@@ -98,6 +106,7 @@ class Console {
   Stream standard_output_;
   Stream standard_error_;
   Stream* current_ = nullptr;
+  ProgressSight progress_sight_;
   // On a terminal: where the last progress text on standard error stands while nothing has been written after
   // it, so that the next one replaces it instead of following it.
   ProgressCoalescing progress_;

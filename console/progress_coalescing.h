@@ -30,9 +30,11 @@ class ProgressCoalescing {
   // The last of the texts from `begin` to `end` (each ending in a CR), widened, at `text` (text_room bytes).
   // Returns its length.
   std::size_t last_text(const char* begin, const char* end, char* text) const;
-  // Whether the screen is due to be drawn at `now` (milliseconds); when it is, the next interval starts there.
+  // Whether the screen is due to be drawn at `now` (milliseconds).
+  bool due_at(std::uint64_t now) const { return now - shown_ >= interval; }
+  // The same; when it is, the next interval starts there.
   bool due(std::uint64_t now) {
-    if (now - shown_ < interval) return false;
+    if (!due_at(now)) return false;
     shown_ = now;
     return true;
   }

@@ -28,6 +28,8 @@ bool is_directory(std::FILE* stream);
 bool is_positionable(std::FILE* stream);
 // True when `name` is the very file open as `stream` (the same file through a link counts).
 bool same_file(std::FILE* stream, const FileName& name);
+// True when `stream` writes to the null device (/dev/null, NUL), which drops every byte unread.
+bool is_null_device(std::FILE* stream);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
 void discard_typed_ahead(std::FILE* stream);
 // Makes `stream`, which has read the first bytes of its file, read the file from byte `offset` on as its bytes

@@ -57,6 +57,16 @@ bool same_file(std::FILE* stream, const FileName& name) {
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
+// The null device is the character device that /dev/null is; another name for it (a link, /dev/fd/...) is the
+// same device.
+bool is_null_device(std::FILE* stream) {
+  int fd = fileno(stream);
+  struct stat open_file {};
+  struct stat null_device {};
+  return fd >= 0 && fstat(fd, &open_file) == 0 && S_ISCHR(open_file.st_mode) && stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(null_device.st_mode) && open_file.st_rdev == null_device.st_rdev;
+}
+
 void discard_typed_ahead(std::FILE* stream) {
   int fd = fileno(stream);
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);

@@ -85,6 +85,37 @@ std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n
   return got;
 }
 
+namespace {
+
+// What NtQueryVolumeInformationFile tells of a device (FileFsDeviceInformation), with the type of the null device.
+struct DeviceInformation {
+  ULONG type;
+  ULONG characteristics;
+};
+struct IoStatus {
+  void* status;  // an NTSTATUS in a union with a pointer
+  ULONG_PTR information;
+};
+constexpr ULONG file_fs_device_information = 4;
+constexpr ULONG file_device_null = 0x15;
+using QueryVolumeInformation = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
+
+}  // namespace
+
+// NUL is a character device, as a console and a serial port are; the kind of device tells it from them.
+// ntdll.dll is part of every process, so the call is looked up there rather than linked.
+bool is_null_device(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_CHAR) return false;
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryVolumeInformationFile") : nullptr;
+  if (found == nullptr) return false;
+  auto query = reinterpret_cast<QueryVolumeInformation>(reinterpret_cast<void (*)()>(found));
+  IoStatus io{};
+  DeviceInformation device{};
+  return query(h, &io, &device, sizeof device, file_fs_device_information) >= 0 && device.type == file_device_null;
+}
+
 // Only a console has typed-ahead input to drop; a pipe or file keeps every byte for the next read.
 void discard_typed_ahead(std::FILE* stream) {
   HANDLE h = handle_of(stream);

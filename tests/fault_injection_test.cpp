@@ -40,6 +40,7 @@ using testing_support::plain_header;
 using testing_support::plain_wav;
 using testing_support::ProgramRun;
 using testing_support::read_file;
+using testing_support::run_program;
 using testing_support::RunOptions;
 using testing_support::sample_bytes;
 using testing_support::sample_lines;
@@ -687,6 +688,30 @@ TEST(PastTenMillionSamples, EverySampleKeepsItsLineAndItsPlace) {
   EXPECT_EQ(csv.find_first_not_of("0\n", at), at + 2 * zeros);
   EXPECT_TRUE(csv.compare(at + 2 * zeros, std::string::npos, sample_lines(varied)) == 0)
       << "the lines of the samples around the 10,000,000th differ";
+}
+
+// Past the 10,000,000th sample a pipe and a file still get every counter text: each sample's number as the C
+// library's "%7u\r" makes it, in order, and nothing else after the head.
+TEST(PastTenMillionSamples, EveryCounterTextReachesAPipeAndAFile) {
+  constexpr std::uint32_t count = 10012345;
+  Scratch scratch;
+  write_file(scratch / "in.wav", make_wav({}, std::string(2 * std::size_t{count}, '\x01')));
+  const std::string head = "       /10012345\r";
+  for (Wiring err : {Wiring::pipe, Wiring::file}) {
+    SCOPED_TRACE(err == Wiring::pipe ? "a pipe" : "a file");
+    ProgramRun r = run_program(vastik_path(), {scratch / "in.wav", scratch / "out.csv"}, {.err = err});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.err.substr(0, head.size()), head);
+    std::size_t at = head.size();
+    char text[16];
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      auto n = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%7u\r", i));
+      ASSERT_EQ(r.err.compare(at, n, text, n), 0)
+          << "the counter of sample " << i << " reads \"" << r.err.substr(at, n) << "\"";
+      at += n;
+    }
+    EXPECT_EQ(r.err.size(), at);
+  }
 }
 
 }  // namespace

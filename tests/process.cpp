@@ -67,6 +67,10 @@ bool connect(const Wire& w, int fd) {
     case Wiring::no_reader: return dup2(w.program_end, fd) == fd;
     case Wiring::closed: return close(fd) == 0 || errno == EBADF;
     case Wiring::with_output: return dup2(1, fd) == fd;
+    case Wiring::null_device: {
+      int opened = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+      return opened >= 0 && dup2(opened, fd) == fd;
+    }
   }
   return false;
 }

@@ -34,6 +34,7 @@ enum class Wiring : std::uint8_t {
   no_reader,    // (output streams) a pipe whose reading end is closed before the program starts
   with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the
                 // order their bytes left the program and `err` stays empty
+  null_device,  // /dev/null, as scripts send away what they do not want; what is written is gone
 };
 
 struct RunOptions {

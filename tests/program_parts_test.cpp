@@ -1,8 +1,11 @@
 // The pieces of the programs that earn a test of their own: the header records, the sample counter, the tables
 // of how each run ends (every ending of both programs, with its code and its texts) and the check of the
 // patterns against their arguments.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -237,8 +240,7 @@ struct CounterStretch {
 void PrintTo(const CounterStretch& s, std::ostream* os) { *os << s.name; }
 
 // The counter's texts of the stretch's numbers that it compares, one string each. By put() alone, or as vastik
-// writes them: by put_short() in blocks of the `blocks` sizes in turn while the number after the block still
-// fits the word, and by put() from there on.
+// writes them: by put(out, n) in blocks of the `blocks` sizes in turn.
 std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const std::uint32_t> blocks) {
   vastik::Counter counter;
   char one[vastik::Counter::stride];
@@ -248,12 +250,21 @@ std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const 
     if ((n - s.first) % s.every == 0) texts.emplace_back(text, size);
   };
   std::uint32_t n = s.first;
-  std::vector<char> block(8 * std::size_t{4096});
-  for (std::size_t call = 0; !blocks.empty(); ++call) {
+  std::vector<char> block(vastik::Counter::stride * std::size_t{4096});
+  for (std::size_t call = 0; !blocks.empty() && n <= s.last; ++call) {
     std::uint32_t k = std::min(blocks[call % blocks.size()], s.last + 1 - n);
-    if (k == 0 || n + k >= vastik::Counter::first_long) break;
-    EXPECT_EQ(counter.put_short(block.data(), k) - block.data(), 8 * std::ptrdiff_t{k}) << "from " << n;
-    for (std::uint32_t j = 0; j < k; ++j) keep(n + j, block.data() + 8 * std::size_t{j}, 8);
+    const char* end = counter.put(block.data(), k);
+    const char* text = block.data();
+    for (std::uint32_t j = 0; j < k; ++j) {
+      const char* cr = std::find(text, end, '\r');
+      if (cr == end) {
+        ADD_FAILURE() << "the text of " << n + j << " has no carriage return";
+        return texts;
+      }
+      keep(n + j, text, static_cast<std::size_t>(cr + 1 - text));
+      text = cr + 1;
+    }
+    EXPECT_EQ(text, end) << "after the block from " << n;
     n += k;
   }
   for (; n <= s.last; ++n) keep(n, one, static_cast<std::size_t>(counter.put(one) - one));
@@ -281,7 +292,7 @@ std::string written_part(const CounterStretch& s, const std::vector<std::string>
 
 class SampleCounter : public ::testing::TestWithParam<CounterStretch> {};
 
-// Block sizes that start put_short() at every place in a ten: single numbers, part of a ten, whole tens and more;
+// Block sizes that start a block at every place in a ten: single numbers, part of a ten, whole tens and more;
 // and vastik's block.
 constexpr std::uint32_t mixed_blocks[] = {1, 2, 9, 10, 11, 37, 100, 4096};
 constexpr std::uint32_t vastik_blocks[] = {4096};
@@ -289,10 +300,9 @@ constexpr std::uint32_t vastik_blocks[] = {4096};
 TEST_P(SampleCounter, WritesEachNumberAsPrintfDoes) {
   const CounterStretch& s = GetParam();
   const std::vector<std::string> want = printf_texts(s);
-  std::vector<std::span<const std::uint32_t>> ways = {{}};  // put() alone
-  if (s.first + 1 < vastik::Counter::first_long) ways.insert(ways.end(), {mixed_blocks, vastik_blocks});
+  const std::vector<std::span<const std::uint32_t>> ways = {{}, mixed_blocks, vastik_blocks};  // {}: put() alone
   for (std::span<const std::uint32_t> blocks : ways) {
-    const std::string way = blocks.empty() ? "put" : "put_short in blocks of " + std::to_string(blocks[0]) + "...";
+    const std::string way = blocks.empty() ? "put" : "put in blocks of " + std::to_string(blocks[0]) + "...";
     const std::vector<std::string> got = counter_texts(s, blocks);
     EXPECT_EQ(written_part(s, got), s.written) << way;
     ASSERT_EQ(got.size(), want.size()) << way;
@@ -302,8 +312,7 @@ TEST_P(SampleCounter, WritesEachNumberAsPrintfDoes) {
   }
 }
 
-// Where the number grows by a digit, up to nine digits (2^31 - 1 has ten); from 10,000,000 on the text no longer
-// fits put_short()'s word and vastik goes on by put().
+// Where the number grows by a digit, up to nine digits (2^31 - 1 has ten), the texts written out.
 const CounterStretch counter_stretches[] = {
     // clang-format off
     {"nine_to_ten", 8, 11, 1, 8, "      8\r      9\r     10\r     11\r"},
@@ -320,6 +329,137 @@ const CounterStretch counter_stretches[] = {
 
 INSTANTIATE_TEST_SUITE_P(Stretches, SampleCounter, ::testing::ValuesIn(counter_stretches),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// "%7u\r" of each number from `first` on, `count` of them, made by the C library.
+std::string printf_counters(std::uint32_t first, std::uint32_t count) {
+  std::string texts;
+  char text[32];
+  for (std::uint32_t i = 0; i < count; ++i)
+    texts += std::string(text, std::snprintf(text, sizeof text, "%7u\r", first + i));
+  return texts;
+}
+
+// Stretches of numbers where the counter's text changes most: a digit more (9 to 10, 9999999 to 10000000, ...),
+// carries into the hundreds and beyond, new digits in front of the last seven (19999999 to 20000000), and the
+// largest count a WAV file can announce (2147483647) with the number of the sample after it.
+struct CounterRun {
+  const char* what;
+  std::uint32_t first;
+  std::uint32_t count;
+};
+
+void PrintTo(const CounterRun& c, std::ostream* os) { *os << c.what; }
+
+const CounterRun counter_runs[] = {
+    {"from_one_past_a_thousand", 1, 1234},
+    {"past_ten_thousand", 9871, 260},
+    {"seven_to_eight_digits", 9998765, 2345},
+    {"new_digits_in_front_of_the_last_seven", 19999876, 250},
+    {"through_a_million_of_eight_digits", 29999999, 1000002},
+    {"eight_to_nine_digits", 99998765, 2345},
+    {"nine_to_ten_digits", 999998765, 2345},
+    {"the_largest_count_and_one_more", 2147481000, 2649},
+};
+
+class CounterOverAStretch : public ::testing::TestWithParam<CounterRun> {};
+
+// The texts of a stretch made a block at a time (blocks of several sizes, as the samples come in), and one at
+// a time, are the C library's.
+TEST_P(CounterOverAStretch, WritesThePrintfTexts) {
+  const CounterRun& c = GetParam();
+  const std::string want = printf_counters(c.first, c.count);
+  constexpr std::uint32_t blocks[] = {1, 2, 9, 10, 11, 99, 100, 101, 999, 1000, 4096};
+  vastik::Counter in_blocks;
+  in_blocks.skip(c.first - 1);
+  std::string got(std::size_t{c.count} * vastik::Counter::stride, '\0');
+  char* end = got.data();
+  for (std::uint32_t done = 0, i = 0; done < c.count; ++i) {
+    std::uint32_t n = std::min(blocks[i % std::size(blocks)], c.count - done);
+    end = in_blocks.put(end, n);
+    done += n;
+  }
+  got.resize(static_cast<std::size_t>(end - got.data()));
+  EXPECT_TRUE(got == want) << "the texts differ from byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  EXPECT_EQ(in_blocks.number(), c.first + c.count - 1);
+
+  vastik::Counter one_by_one;
+  one_by_one.skip(c.first - 1);
+  got.clear();
+  char text[vastik::Counter::stride];
+  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text));
+  EXPECT_TRUE(got == want) << "the texts differ from byte "
+                           << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+}
+
+// A counter moved on by n without its texts stands where n single steps take it: its text, the next one and
+// its number are the same.
+TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
+  const CounterRun& c = GetParam();
+  vastik::Counter stepped;
+  stepped.skip(c.first - 1);
+  char text[vastik::Counter::stride];
+  for (std::uint32_t n = 1; n <= c.count; ++n) {
+    stepped.put(text);
+    if (n % 97 != 0 && n > 30 && n + 30 < c.count) continue;
+    vastik::Counter skipped;
+    skipped.skip(c.first - 1);
+    skipped.skip(n);
+    ASSERT_EQ(skipped.number(), stepped.number()) << n;
+    char a[vastik::Counter::stride];
+    char b[vastik::Counter::stride];
+    ASSERT_EQ(std::string(a, skipped.put_current(a)), std::string(b, stepped.put_current(b))) << n;
+    ASSERT_EQ(std::string(a, skipped.put_current(a)), printf_counters(c.first - 1 + n, 1)) << n;
+    vastik::Counter next = skipped;
+    ASSERT_EQ(std::string(a, next.put(a)), printf_counters(c.first + n, 1)) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretches, CounterOverAStretch, ::testing::ValuesIn(counter_runs),
+                         [](const auto& p) { return std::string(p.param.what); });
+
+// Who sees the counter on standard error: nobody on the null device; on a terminal the texts it draws; every
+// text on a pipe, a file, a memory stream and a character device that is not the null device.
+TEST(ProgressSight, FollowsWhatStandardErrorIs) {
+  using Sight = wavcsv::Console::ProgressSight;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_TRUE(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+  char* memory = nullptr;
+  std::size_t memory_size = 0;
+  struct Row {
+    const char* what;
+    std::FILE* err;
+    Sight sight;
+  };
+  const Row rows[] = {
+      {"/dev/null", std::fopen("/dev/null", "w"), Sight::none},
+      {"/dev/zero", std::fopen("/dev/zero", "w"), Sight::every_text},
+      {"/dev/full", std::fopen("/dev/full", "w"), Sight::every_text},
+      {"a terminal", fdopen(open(ptsname(terminal), O_WRONLY | O_NOCTTY), "w"), Sight::when_drawn},
+      {"a pipe", fdopen(pipe_ends[1], "w"), Sight::every_text},
+      {"a file", std::tmpfile(), Sight::every_text},
+      {"a memory stream", open_memstream(&memory, &memory_size), Sight::every_text},
+  };
+  std::FILE* in = std::fopen("/dev/null", "r");
+  std::FILE* out = std::fopen("/dev/null", "w");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NE(row.err, nullptr);
+    {
+      wavcsv::Console console(in, out, row.err);
+      EXPECT_EQ(console.progress_sight(), row.sight);
+    }
+    std::fclose(row.err);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  close(pipe_ends[0]);
+  close(terminal);
+  free(memory);
+}
 
 struct Expected {
   const wavcsv::Ending* ending;

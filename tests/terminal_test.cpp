@@ -307,6 +307,9 @@ TEST(VastikOnATerminal, CounterStaysOnItsLine) {
       {"a count of 10,000,001 whose fourth sample is cut", make_wav({.data_size = 20000002}, "abcdefg"), 13,
        "       4/10000001\n" + e::vastik::early_end(2) + "\n",
        "       /10000001\r      1\r      2\r      3\r      4\r" + e::vastik::early_end(2)},
+      {"a count of 10,000,005 whose last sample is cut",
+       make_wav({.data_size = 20000010}, many_samples(10000004) + "x"), 13,
+       "10000005/10000005\n" + e::vastik::early_end(2) + "\n", "10000004\r10000005\r" + e::vastik::early_end(2)},
       {"no sample", make_wav({}, ""), 0, "       /0\n\n", "       /0\r"},
   };
   for (const Case& c : cases) {

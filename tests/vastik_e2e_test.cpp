@@ -558,6 +558,41 @@ TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
 
 namespace {
 
+// With standard error on the null device, where nobody reads the counter, every other output stays as it is:
+// the exit status, standard output and the CSV file, for a whole file, one that ends early, a full disk and an
+// interactive run.
+TEST(VastikRun, StandardErrorOnTheNullDeviceChangesNothingElse) {
+  ScratchFolder folder;
+  std::vector<int> samples(10000);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int>(i * 7919 % 65536) - 32768;
+  write_file(folder / "whole.wav", make_wav({}, sample_bytes(samples)));
+  write_file(folder / "cut.wav", make_wav({.data_size = 30000}, sample_bytes(samples) + "x"));
+  struct Row {
+    std::vector<std::string> args;
+    std::string input;
+    int code;
+  };
+  const Row rows[] = {
+      {{"whole.wav", "out.csv"}, "", 0},
+      {{"cut.wav", "out.csv"}, "\n", 13},
+      {{"whole.wav", "/dev/full"}, "\n", 20},
+      {{}, "whole.wav\nout.csv\n\n", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.empty() ? "interactive" : row.args[0] + " " + row.args[1]);
+    ProgramRun to_file = run_program(vastik_path(), row.args, row.input, folder.path());
+    std::string csv = read_file(folder / "out.csv");
+    std::filesystem::remove(folder / "out.csv");
+    ProgramRun to_null =
+        run_program(vastik_path(), row.args, {.input = row.input, .folder = folder.path(), .err = Wiring::null_device});
+    EXPECT_EQ(to_file.code, row.code);
+    EXPECT_EQ(to_null.code, row.code);
+    EXPECT_EQ(to_null.out, to_file.out);
+    EXPECT_TRUE(read_file(folder / "out.csv") == csv);
+    std::filesystem::remove(folder / "out.csv");
+  }
+}
+
 TEST(VastikRun, CounterShowsEverySampleNumber) {
   ScratchFolder folder;
   std::vector<int> samples(1234);

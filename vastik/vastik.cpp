@@ -95,11 +95,43 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
   return l;
 }
 
-// `n` counters and sample lines while the counter's text is one word.
-void dump_block_short(Counter& counter, const std::uint8_t* in, std::uint32_t n, char*& line, char*& shown) {
-  line = put_sample_lines(line, in, n);
-  shown = counter.put_short(shown, n);
-}
+// The counter texts of the samples on standard error, made for whoever sees them: a pipe or a file gets every
+// one; a terminal, which draws the last one about ten times a second, gets a text only when its screen is due
+// to be drawn and after the last sample; the null device gets none.
+class CounterTexts {
+ public:
+  explicit CounterTexts(Console& console) : console_(console), sight_(console.progress_sight()) {}
+
+  // The counters of the next `n` samples (at most a block of the console's).
+  void count(std::uint32_t n) {
+    switch (sight_) {
+      case Console::ProgressSight::every_text:
+        console_.progress_commit(counter_.put(console_.progress_room(n * Counter::stride), n));
+        break;
+      case Console::ProgressSight::when_drawn:
+        counter_.skip(n);
+        if (console_.progress_due()) show_current();
+        break;
+      case Console::ProgressSight::none: break;
+    }
+  }
+
+  // After the last counter: a terminal gets its text, unless it has been given it already.
+  void finish() {
+    if (sight_ == Console::ProgressSight::when_drawn && counter_.number() != shown_) show_current();
+  }
+
+ private:
+  void show_current() {
+    console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
+    shown_ = counter_.number();
+  }
+
+  Console& console_;
+  const Console::ProgressSight sight_;
+  Counter counter_;
+  std::uint32_t shown_ = 0;  // the number of the last text given to a terminal
+};
 
 // Samples, each a counter on standard error and a line in the CSV file, are converted in blocks of this many.
 constexpr std::uint32_t block_samples = 4096;
@@ -107,50 +139,45 @@ static_assert(8 * block_samples <= BlockWriter::block_size && Counter::stride * 
 
 // The `n` whole samples at the reader's position, which it holds, each after its counter; `done` samples came
 // before them. The reader moves past them. The ending of a run that stops on the way; none when all are written.
-const Ending* dump_held(std::uint32_t n, std::uint32_t& done, Counter& counter, BlockReader& wav, BlockWriter& csv,
-                        Console& console) {
+const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& counter, BlockReader& wav,
+                        BlockWriter& csv) {
   for (std::uint32_t left = n; left > 0;) {
     std::uint32_t k = std::min(left, block_samples);
     const std::uint8_t* in = wav.pos();
     char* line = csv.room(k * 8);
-    char* shown = console.progress_room(k * Counter::stride);
-    // The block ends with the counter at done + k + 1, which must still fit the word.
-    if (done + k + 1 < Counter::first_long) {
-      dump_block_short(counter, in, k, line, shown);
-    } else {
-      for (std::uint32_t j = 0; j < k; ++j) {
-        shown = counter.put(shown);
-        line = wavcsv::put_sample_line(line, wavcsv::load_le16(in + 2 * j));
-      }
-    }
-    console.progress_commit(shown);
-    csv.commit(line);
+    counter.count(k);
+    csv.commit(put_sample_lines(line, in, k));
     wav.advance_to(in + 2 * std::size_t{k});
     done += k;
     left -= k;
-    if (csv.failed()) return &program.endings.write_failed;
+    if (csv.failed()) {
+      counter.finish();
+      return &program.endings.write_failed;
+    }
   }
   return nullptr;
 }
 
 // The early end inside the samples: the counter of the sample that cannot be read, and the ending of the byte
 // missing (its low byte when the input holds no byte of it).
-const Ending* early_end(std::size_t bytes_left, Counter& counter, Console& console) {
-  console.progress_commit(counter.put(console.progress_room(Counter::stride)));
+const Ending* early_end(std::size_t bytes_left, CounterTexts& counter) {
+  counter.count(1);
+  counter.finish();
   return bytes_left == 0 ? &endings.early_end_low : &endings.early_end_high;
 }
 
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
 // that stops on the way; none when every sample is written.
 const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console) {
-  Counter counter;
+  CounterTexts counter(console);
   std::uint32_t done = 0;
   while (done < count) {
     std::size_t available = wav.fill(2);
-    if (available < 2) return early_end(available, counter, console);
+    if (available < 2) return early_end(available, counter);
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(available / 2, count - done));
-    if (const Ending* stopped = dump_held(n, done, counter, wav, csv, console)) return stopped;
+    if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
   }
+  counter.finish();
   return nullptr;
 }
 
@@ -165,7 +192,7 @@ enum class StreamEnd : std::uint8_t {
 // of the input are held back until it ends, so that those chunks can be told from samples.
 const Ending* dump_stream(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console, StreamEnd& end) {
   static_assert(wavcsv::closing_reach + BlockReader::block_size <= BlockReader::reach);
-  Counter counter;
+  CounterTexts counter(console);
   std::uint32_t done = 0;
   end = StreamEnd::announced;
   while (done < count) {
@@ -173,12 +200,13 @@ const Ending* dump_stream(std::uint32_t count, BlockReader& wav, BlockWriter& cs
     bool ended = available < BlockReader::reach;
     std::size_t data = ended ? wavcsv::closing_chunks_at({wav.pos(), available}) : available - wavcsv::closing_reach;
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(data / 2, count - done));
-    if (const Ending* stopped = dump_held(n, done, counter, wav, csv, console)) return stopped;
+    if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
     if (done == count || !ended) continue;
-    if (data % 2 != 0) return early_end(1, counter, console);
+    if (data % 2 != 0) return early_end(1, counter);
     end = StreamEnd::input;
-    return nullptr;
+    break;
   }
+  counter.finish();
   return nullptr;
 }
 
