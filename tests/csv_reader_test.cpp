@@ -11,9 +11,11 @@
 
 #include "fixtures.h"
 #include "formats/csv_encoding.h"
+#include "loop_forms.h"
 #include "support.h"
 #include "testing/reference_rules.h"
 #include "text/text_reader.h"
+#include "text/utf16_decoder.h"
 #include "text/utf8_decoder.h"
 
 namespace {
@@ -487,6 +489,11 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   }
 }
 
+// The sample scanner's cases run in each form of its loops.
+class SampleScanner : public testing_support::InLoopForm {};
+INSTANTIATE_TEST_SUITE_P(Forms, SampleScanner, ::testing::ValuesIn(testing_support::loop_forms),
+                         testing_support::loop_form_name);
+
 // The rules for sample lines, read one byte after the other, until `count` or the end of the input.
 std::vector<int> reference_samples(const std::string& s, std::size_t count) {
   wavcsv_reference::RuleReader reader(s, false);
@@ -504,7 +511,7 @@ std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) {
   return out;
 }
 
-TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
+TEST_P(SampleScanner, AgreesWithTheRulesOnOddLines) {
   const char* lines[] = {
       // clang-format off
       "0\n", "-1104\n", "32767\n", "65535\n", "-32768\n", "1234567\n", "12345678\n", "123456789012\n",
@@ -531,7 +538,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
 
 // The fast path looks at eight bytes of a line at once. Each byte next to the digit range ('/', ':', and the
 // bytes with the high bit set, '0' and '9' among them with it) ends the number in every one of those places.
-TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
+TEST_P(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
   const unsigned char beside[] = {'/', ':', 0x80, 0xB0, 0xB9, 0xFF, 0x7F, 0x00};
   for (const std::string line : {"1234567\n", "-123456\n", "12\n", "1234567\r\n", "-123456\r\n", "12\r\n"}) {
     for (std::size_t at = 0; at < line.size(); ++at) {
@@ -546,7 +553,35 @@ TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
   }
 }
 
-TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
+// Runs of fast lines, long enough for the windows of the AVX2 way, with one byte put in or changed in each of
+// their first 140 places: a sign, a quote, a comma after the number, a CR without its LF, an LF that makes an
+// empty line or a long number, and others. The lines around it read as the rules say, in LF and CR LF runs.
+TEST_P(SampleScanner, AgreesWithTheRulesWithAByteChangedInEveryPlaceOfAWindow) {
+  const std::string numbers[] = {"-32768", "7", "12345", "-1", "1234567", "0", "-123456", "42", "-9", "65535"};
+  const char bytes[] = {'+', '-', ' ', '\r', '\n', 'x', '"', ',', '7', '\0', '\x80', '\t'};
+  for (const std::string end : {"\n", "\r\n"}) {
+    std::string run;
+    for (std::size_t i = 0; run.size() < 1200; ++i) run += numbers[i % std::size(numbers)] + end;
+    for (std::size_t at = 0; at < 140; ++at) {
+      for (char b : bytes) {
+        for (bool insert : {false, true}) {
+          std::string text = run;
+          if (insert) {
+            text.insert(at, 1, b);
+          } else {
+            text[at] = b;
+          }
+          auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+          ASSERT_EQ(scanned_samples(text, count), reference_samples(text, count))
+              << (insert ? "put in " : "changed to ") << static_cast<int>(b) << " at " << at
+              << (end == "\n" ? ", LF" : ", CR LF");
+        }
+      }
+    }
+  }
+}
+
+TEST_P(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
   std::mt19937 random(7);
   const std::string pieces[] = {"-",  "+",    "0", "1", "9", "12345", "-32768",     "\n",  "\n",
                                 "\n", "\r\n", " ", ",", "x", "\t",    "9999999999", "7\n", "-3\n"};
@@ -563,7 +598,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
 // Runs of sample lines that end as LF and runs that end as CR LF, across several blocks, read by one reader in
 // calls of odd sizes: the scanner goes from one line end to the other at any line, block edge and call edge.
 // And blocks of the longest line the fast path takes, which must not read it past the bytes the reader holds.
-TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
+TEST_P(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   std::mt19937 random(5);
   const std::string numbers[] = {"0",      "7",     "-1",     "12",      "-345",   "32767",
                                  "-32768", "65535", "123456", "-123456", "1234567"};
@@ -600,7 +635,7 @@ TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   }
 }
 
-TEST(SampleScanner, StopsWhereTheInputEnds) {
+TEST_P(SampleScanner, StopsWhereTheInputEnds) {
   EXPECT_EQ(scanned_samples("1\n2\n", 5), (std::vector<int>{1, 2}));
   EXPECT_EQ(scanned_samples("1\n2\n   \n\n", 5), (std::vector<int>{1, 2}));
   EXPECT_EQ(scanned_samples("1\n2", 5), (std::vector<int>{1, 2}));
@@ -616,7 +651,7 @@ TEST(SampleScanner, StopsWhereTheInputEnds) {
 // earlier block left in the buffer there: here the input ends shortly after a refill, and the bytes behind its end
 // are those of the file's start ("12\n" and "1234567\n" lines), so such a scanner reads samples that the input
 // does not hold.
-TEST(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
+TEST_P(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
   constexpr std::size_t long_lines = BlockReader::block_size / 8;
   std::string all_long;  // "1234567\n" lines
   for (std::size_t i = 0; i < long_lines + 2; ++i) all_long += "1234567\n";
