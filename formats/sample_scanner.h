@@ -1,8 +1,10 @@
 // The fast way through the common sample line: an optional minus, digits and a line end (LF, or CR LF), the
 // number seven bytes at the most ("-123456" or "1234567"). Such a line is read from one eight-byte load, without a
 // loop over its bytes, by the small steps below, each named for what it does (as fast_float names
-// parse_eight_digits); the loops of sample_scanner.cpp read such lines two at a time. Any other line is left to
-// the general way of csv_reader.cpp.
+// parse_eight_digits); the loops of sample_scanner.cpp read such lines two at a time. On a processor with AVX2
+// the lines are found 64 bytes at a time instead and four are read at once (sample_scanner_avx2.cpp); which
+// lines that way takes is told by the masks of a window, below. Any other line is left to the general way of
+// csv_reader.cpp.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <cstdint>
 
 #include "formats/csv_characters.h"
+#include "platform/loop_form.h"
 #include "streams/little_endian.h"
 
 namespace wavcsv::scanner {
@@ -105,10 +108,61 @@ inline bool read_fast_line(const std::uint8_t*& q, std::uint32_t& sample) {
   return true;
 }
 
+// --- Windows of 64 bytes, for the AVX2 way ------------------------------------------------------------------
+
+// The bytes of a window of 64 bytes that the fast lines hold, one bit a byte (bit i for the window's byte i).
+struct WindowMasks {
+  std::uint64_t lfs;
+  std::uint64_t digits;
+  std::uint64_t minuses;
+};
+
+// The bits of the bytes that are followed by seven more of `bits`, from the same eight-byte run.
+constexpr std::uint64_t runs_of_eight(std::uint64_t bits) {
+  bits &= bits >> 1;
+  bits &= bits >> 2;
+  return bits & bits >> 4;
+}
+
+// The lines that a window which starts at a line start ends whole, up to its last LF: the mask of their LFs when
+// each is a fast line that ends as `crlf` says, else 0 (none, or the lines are left to the loops of one line after
+// the other). The bytes after the last LF do not count. A fast line holds digits, a minus at its start and its line
+// end; so the bytes that are none of LF, digit and minus are the CRs of CR LF lines, each right before an LF. (Any
+// such byte there is taken as the CR: after the number, the rest of a line is passed over, and the sample is the
+// same.)
+template <bool crlf>
+constexpr std::uint64_t whole_fast_lines(const WindowMasks& m) {
+  if (m.lfs == 0) return 0;
+  const std::uint64_t up_to_last_lf = ~std::uint64_t{0} >> std::countl_zero(m.lfs);
+  const std::uint64_t starts = m.lfs << 1 | 1;
+  const std::uint64_t crs = crlf ? m.lfs >> 1 : 0;
+  std::uint64_t stray = ~(m.digits | m.lfs | m.minuses) ^ crs;  // another byte, or a CR missing before an LF
+  stray |= m.minuses & ~starts;                                 // a minus inside a line
+  stray |= starts & ~(m.digits | m.minuses);                    // a line that is a line end alone
+  stray |= runs_of_eight(~(m.lfs | crs));                       // a number of eight bytes or more
+  return (stray & up_to_last_lf) == 0 ? m.lfs : 0;
+}
+
 // Reads up to `n` fast lines from `p`, which has longest_fast_line * n bytes after it, and stores each sample low
 // byte first at `out`. The lines that end as `crlf` says are read first; where they stop, the line that stopped
 // them may end the other way, and the lines of that line end go on from there (`crlf` then says so). Stops
 // before the first line that is not of either form. Returns the number of lines read; `p` moves past them.
+// Takes the AVX2 way where the loops take that form (platform/loop_form.h).
 std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n, bool& crlf);
+
+#if WAVCSV_AVX2_BUILT
+// The AVX2 way (sample_scanner_avx2.cpp) through lines that end as `crlf` says, as read_fast_lines takes them:
+// from `p`, which has longest_fast_line * n bytes after it, up to `n` of them, stopped before the first line of
+// another form. Returns the number of lines read; `p` moves past them.
+template <bool crlf>
+WAVCSV_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n);
+
+// For the tests, the steps of that way alone: the masks of the 64 bytes at `w`; and the samples of four fast
+// lines that end `ends` bytes on from `w` (each after an LF, all within the 64 bytes), stored low byte first at
+// `out` (eight bytes).
+WAVCSV_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w);
+WAVCSV_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
+                                       std::uint8_t* out);
+#endif
 
 }  // namespace wavcsv::scanner

@@ -16,6 +16,7 @@
 #include "dremlo/dremlo.h"
 #include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "platform/loop_form.h"
 #include "run/run.h"
 #include "streams/byte_source.h"
 #include "testing/expected_texts.h"
@@ -462,6 +463,28 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
   return file + bytes(rest);
 }
 
+namespace {
+
+// Runs `check` with the loops in each form this processor runs, the portable one and then the AVX2 one, and leaves
+// them in the fastest form: the first problem, and the form it came in.
+template <typename Check>
+std::string in_each_loop_form(Check&& check) {
+  using wavcsv::platform::LoopForm;
+  std::string problem;
+  for (LoopForm form : {LoopForm::portable, LoopForm::avx2}) {
+    if (!wavcsv::platform::take_loop_form(form)) continue;
+    problem = check();
+    if (!problem.empty()) {
+      problem = (form == LoopForm::avx2 ? "the AVX2 loops: " : "the portable loops: ") + problem;
+      break;
+    }
+  }
+  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
+  return problem;
+}
+
+}  // namespace
+
 std::string check_vastik(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   VastikExpected e = vastik_reference(file, workspace_path("in"), workspace_path("out"));
@@ -478,14 +501,15 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   DremloExpected e = dremlo_reference(file, workspace_path("in"), workspace_path("out"));
-  Captured run = run_over(dremlo::program, "dremlo", file);
-
-  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
-  if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
-  if (run.has_file != e.wav_made) return e.wav_made ? "no WAV file was made" : "a WAV file was made";
-  if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
-  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
-  return difference("standard error", e.err, run.err);
+  return in_each_loop_form([&]() -> std::string {
+    Captured run = run_over(dremlo::program, "dremlo", file);
+    if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
+    if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+    if (run.has_file != e.wav_made) return e.wav_made ? "no WAV file was made" : "a WAV file was made";
+    if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
+    if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+    return difference("standard error", e.err, run.err);
+  });
 }
 
 namespace {
@@ -535,16 +559,8 @@ wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark)
   return reader;
 }
 
-}  // namespace
-
-std::string check_scanner(std::span<const std::uint8_t> input) {
-  wavcsv::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader& csv = memory_reader(source, false);
-  std::string_view text = text_of(input);
-  return compare_samples(csv, rule_reader(text, false), sample_count(text));
-}
-
-std::string check_header_lines(std::span<const std::uint8_t> input) {
+// The header-line check in the form the loops take now.
+std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
   wavcsv::MemorySource source(input.data(), input.size());
   wavcsv::CsvReader& csv = memory_reader(source, true);
   std::string_view file = text_of(input);
@@ -567,6 +583,21 @@ std::string check_header_lines(std::span<const std::uint8_t> input) {
   }
   // The samples after the header lines.
   return compare_samples(csv, reader, sample_count(file));
+}
+
+}  // namespace
+
+std::string check_scanner(std::span<const std::uint8_t> input) {
+  return in_each_loop_form([input] {
+    wavcsv::MemorySource source(input.data(), input.size());
+    wavcsv::CsvReader& csv = memory_reader(source, false);
+    std::string_view text = text_of(input);
+    return compare_samples(csv, rule_reader(text, false), sample_count(text));
+  });
+}
+
+std::string check_header_lines(std::span<const std::uint8_t> input) {
+  return in_each_loop_form([input] { return check_header_lines_in_turn(input); });
 }
 
 }  // namespace wavcsv_fuzz

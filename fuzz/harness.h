@@ -29,6 +29,9 @@ std::string file_from_input(std::span<const std::uint8_t> input);
 // testing/expected_texts.h. "" when all holds, else what differs first.
 std::string check_vastik(std::span<const std::uint8_t> input);
 
+// The dremlo check and the two below run in each form of the readers' loops: the portable one, and the AVX2 one
+// where the processor runs it; a problem names the form it came in.
+
 // Runs dremlo over the file as an exchange file and checks the exit code, the whole WAV file (none is made of a
 // WAV file given in the exchange file's place), the whole of standard output (the name echo and the display of
 // each header line read, with its comment) and the whole of standard error (the ending's message), against a

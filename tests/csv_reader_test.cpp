@@ -11,9 +11,11 @@
 
 #include "fixtures.h"
 #include "formats/csv_encoding.h"
+#include "loop_forms.h"
 #include "support.h"
 #include "testing/reference_rules.h"
 #include "text/text_reader.h"
+#include "text/utf16_decoder.h"
 #include "text/utf8_decoder.h"
 
 namespace {
@@ -387,7 +389,12 @@ std::string utf16_bytes(const std::vector<std::uint16_t>& units, bool big_endian
   return s;
 }
 
-TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
+// The UTF-16 cases run in each form of the decoder's loops.
+class Utf16Text : public testing_support::InLoopForm {};
+INSTANTIATE_TEST_SUITE_P(Forms, Utf16Text, ::testing::ValuesIn(testing_support::loop_forms),
+                         testing_support::loop_form_name);
+
+TEST_P(Utf16Text, FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
   // Characters that take one byte, two bytes, none and a `?`, pairs and lone surrogates, many of each.
   // clang-format off
   const std::vector<std::vector<std::uint16_t>> pieces = {
@@ -453,6 +460,107 @@ TEST(ByteOrderMark, Utf16FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
   }
 }
 
+// Random UTF-16 units: ASCII, double-byte characters, U+FEFF, pairs and lone surrogates, in runs of each.
+std::vector<std::uint16_t> random_units(std::mt19937& random, std::size_t count) {
+  // clang-format off
+  const std::vector<std::vector<std::uint16_t>> pieces = {
+      {'1', '2', '\n'}, {'-', '3', '\r', '\n'}, {0x3042}, {0x4F1A, 0x5834}, {0xFEFF}, {0xD83D, 0xDE00}, {0xD800},
+      {0xDC00}, {0xE9}, {0x7F, 0x80}};
+  // clang-format on
+  std::vector<std::uint16_t> units;
+  while (units.size() < count) {
+    const auto& piece = pieces[random() % pieces.size()];
+    for (auto run = random() % 60 + 1; run > 0; --run) units.insert(units.end(), piece.begin(), piece.end());
+  }
+  return units;
+}
+
+// Reads of every size, from a few bytes through the decoder's own buffer to reads decoded straight into their
+// room and longer than a piece: the same text, and no byte written past the room asked for. Random text, and
+// double-byte characters alone, the text at its longest (as many bytes as the file).
+TEST_P(Utf16Text, DecoderGivesTheSameTextInReadsOfAnySize) {
+  std::mt19937 random(17);
+  const std::vector<std::uint16_t> kanji(700000, 0x4F1A);
+  for (bool big_endian : {false, true}) {
+    for (const std::vector<std::uint16_t>& units : {random_units(random, 1500000), kanji}) {
+      std::string bytes = utf16_bytes(units, big_endian) + "1";
+      std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
+      wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      wavcsv::Utf16Decoder decoder;
+      decoder.start(memory, big_endian);
+      const std::size_t sizes[] = {1, 2, 3, 7, 4095, 4096, 4097, 8191, 8193, 100001, 262144, 262145, 600000};
+      std::vector<std::uint8_t> out(600001);
+      std::string got;
+      for (std::size_t k = 0;; ++k) {
+        std::size_t n = sizes[k % std::size(sizes)];
+        out[n] = 0xAA;
+        std::size_t read = decoder.read(out.data(), n);
+        ASSERT_LE(read, n);
+        ASSERT_EQ(out[n], 0xAA) << "read " << k << " of " << n << " bytes";
+        got.append(reinterpret_cast<const char*>(out.data()), read);
+        if (read < n) break;
+      }
+      ASSERT_EQ(got.size(), expected.size()) << (big_endian ? "BE" : "LE");
+      EXPECT_TRUE(got == expected) << (big_endian ? "BE" : "LE");
+    }
+  }
+}
+
+// A file of surrogate pairs only, after nothing or one unit: the decoder's pieces end in the middle of a pair, or
+// between two, all through the file; each pair is one `?`.
+TEST_P(Utf16Text, PairsCutByTheDecodersPiecesAreOneCharacterEach) {
+  for (std::size_t before : {0, 1}) {
+    std::vector<std::uint16_t> units(before, '7');
+    for (std::size_t k = 0; k < 800000; ++k) units.insert(units.end(), {0xD83D, 0xDE00});
+    units.insert(units.end(), {'\n', '8'});
+    std::string bytes = utf16_bytes(units, false);
+    Input in("\xFF\xFE" + bytes, true);
+    std::string expected = std::string(before, '7') + std::string(800000, '?') + "\n8";
+    std::string got = in.rest();
+    ASSERT_EQ(got.size(), expected.size()) << before;
+    EXPECT_TRUE(got == expected) << before;
+  }
+}
+
+#if WAVCSV_AVX2_BUILT
+// The AVX2 packing of ASCII units, alone: 32 units at a time up to the 32 that hold a unit with any one of the bits
+// above ASCII set (0x80 to 0x8000) in any of 116 places (the last 20 never packed); their low bytes in order, also
+// written over the units themselves.
+TEST(Utf16Runs, Avx2PacksWhole32UnitsUpToTheFirstBeyondAscii) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  std::vector<std::uint16_t> ascii(116);
+  for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<std::uint16_t>((i * 37 + 11) % 0x80);
+  ascii[5] = 0x7F;
+  for (bool big_endian : {false, true}) {
+    for (unsigned bit = 7; bit <= 16; ++bit) {  // 16: none beyond ASCII
+      for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::vector<std::uint16_t> units = ascii;
+        if (bit < 16) units[at] = static_cast<std::uint16_t>(units[at] | 1u << bit);
+        // Units of ASCII after the 116, which must not be packed.
+        auto bytes_of = [&units, big_endian] { return utf16_bytes(units, big_endian) + std::string(64, '\0'); };
+        std::string bytes = bytes_of();
+        const std::size_t expected = std::min<std::size_t>(bit < 16 ? at / 32 * 32 : 96, 96);
+        for (bool in_place : {false, true}) {
+          std::string out(116, '\xAA');
+          auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
+          auto* to =
+              in_place ? reinterpret_cast<std::uint8_t*>(bytes.data()) : reinterpret_cast<std::uint8_t*>(out.data());
+          std::size_t packed = big_endian ? wavcsv::pack_ascii_units_avx2<true>(in, units.size(), to)
+                                          : wavcsv::pack_ascii_units_avx2<false>(in, units.size(), to);
+          ASSERT_EQ(packed, expected) << "bit " << bit << " at " << at << (big_endian ? ", BE" : ", LE");
+          for (std::size_t i = 0; i < packed; ++i)
+            ASSERT_EQ(to[i], ascii[i]) << "unit " << i << ", bit " << bit << " at " << at;
+          if (!in_place && packed < out.size()) {
+            EXPECT_EQ(out[packed], '\xAA') << "a byte written past the units packed";
+          }
+          bytes = bytes_of();
+        }
+      }
+    }
+  }
+}
+#endif
+
 // One block reader and one exchange-file reader over memory, input after input, as the in-memory fuzz targets
 // read: each input gives what a reader of its own gives, whatever the inputs before it left in the decoders.
 TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
@@ -487,6 +595,11 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   }
 }
 
+// The sample scanner's cases run in each form of its loops.
+class SampleScanner : public testing_support::InLoopForm {};
+INSTANTIATE_TEST_SUITE_P(Forms, SampleScanner, ::testing::ValuesIn(testing_support::loop_forms),
+                         testing_support::loop_form_name);
+
 // The rules for sample lines, read one byte after the other, until `count` or the end of the input.
 std::vector<int> reference_samples(const std::string& s, std::size_t count) {
   wavcsv_reference::RuleReader reader(s, false);
@@ -504,7 +617,7 @@ std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) {
   return out;
 }
 
-TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
+TEST_P(SampleScanner, AgreesWithTheRulesOnOddLines) {
   const char* lines[] = {
       // clang-format off
       "0\n", "-1104\n", "32767\n", "65535\n", "-32768\n", "1234567\n", "12345678\n", "123456789012\n",
@@ -531,7 +644,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnOddLines) {
 
 // The fast path looks at eight bytes of a line at once. Each byte next to the digit range ('/', ':', and the
 // bytes with the high bit set, '0' and '9' among them with it) ends the number in every one of those places.
-TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
+TEST_P(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
   const unsigned char beside[] = {'/', ':', 0x80, 0xB0, 0xB9, 0xFF, 0x7F, 0x00};
   for (const std::string line : {"1234567\n", "-123456\n", "12\n", "1234567\r\n", "-123456\r\n", "12\r\n"}) {
     for (std::size_t at = 0; at < line.size(); ++at) {
@@ -546,7 +659,35 @@ TEST(SampleScanner, BytesBesideTheDigitsEndTheNumberInEveryPlace) {
   }
 }
 
-TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
+// Runs of fast lines, long enough for the windows of the AVX2 way, with one byte put in or changed in each of
+// their first 140 places: a sign, a quote, a comma after the number, a CR without its LF, an LF that makes an
+// empty line or a long number, and others. The lines around it read as the rules say, in LF and CR LF runs.
+TEST_P(SampleScanner, AgreesWithTheRulesWithAByteChangedInEveryPlaceOfAWindow) {
+  const std::string numbers[] = {"-32768", "7", "12345", "-1", "1234567", "0", "-123456", "42", "-9", "65535"};
+  const char bytes[] = {'+', '-', ' ', '\r', '\n', 'x', '"', ',', '7', '\0', '\x80', '\t'};
+  for (const std::string end : {"\n", "\r\n"}) {
+    std::string run;
+    for (std::size_t i = 0; run.size() < 1200; ++i) run += numbers[i % std::size(numbers)] + end;
+    for (std::size_t at = 0; at < 140; ++at) {
+      for (char b : bytes) {
+        for (bool insert : {false, true}) {
+          std::string text = run;
+          if (insert) {
+            text.insert(at, 1, b);
+          } else {
+            text[at] = b;
+          }
+          auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
+          ASSERT_EQ(scanned_samples(text, count), reference_samples(text, count))
+              << (insert ? "put in " : "changed to ") << static_cast<int>(b) << " at " << at
+              << (end == "\n" ? ", LF" : ", CR LF");
+        }
+      }
+    }
+  }
+}
+
+TEST_P(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
   std::mt19937 random(7);
   const std::string pieces[] = {"-",  "+",    "0", "1", "9", "12345", "-32768",     "\n",  "\n",
                                 "\n", "\r\n", " ", ",", "x", "\t",    "9999999999", "7\n", "-3\n"};
@@ -563,7 +704,7 @@ TEST(SampleScanner, AgreesWithTheRulesOnRandomTextAcrossBlocks) {
 // Runs of sample lines that end as LF and runs that end as CR LF, across several blocks, read by one reader in
 // calls of odd sizes: the scanner goes from one line end to the other at any line, block edge and call edge.
 // And blocks of the longest line the fast path takes, which must not read it past the bytes the reader holds.
-TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
+TEST_P(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   std::mt19937 random(5);
   const std::string numbers[] = {"0",      "7",     "-1",     "12",      "-345",   "32767",
                                  "-32768", "65535", "123456", "-123456", "1234567"};
@@ -600,7 +741,7 @@ TEST(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   }
 }
 
-TEST(SampleScanner, StopsWhereTheInputEnds) {
+TEST_P(SampleScanner, StopsWhereTheInputEnds) {
   EXPECT_EQ(scanned_samples("1\n2\n", 5), (std::vector<int>{1, 2}));
   EXPECT_EQ(scanned_samples("1\n2\n   \n\n", 5), (std::vector<int>{1, 2}));
   EXPECT_EQ(scanned_samples("1\n2", 5), (std::vector<int>{1, 2}));
@@ -616,7 +757,7 @@ TEST(SampleScanner, StopsWhereTheInputEnds) {
 // earlier block left in the buffer there: here the input ends shortly after a refill, and the bytes behind its end
 // are those of the file's start ("12\n" and "1234567\n" lines), so such a scanner reads samples that the input
 // does not hold.
-TEST(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
+TEST_P(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
   constexpr std::size_t long_lines = BlockReader::block_size / 8;
   std::string all_long;  // "1234567\n" lines
   for (std::size_t i = 0; i < long_lines + 2; ++i) all_long += "1234567\n";

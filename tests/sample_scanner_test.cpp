@@ -1,4 +1,5 @@
-// The fast sample scanner's steps alone, over every byte and every number they take.
+// The fast sample scanner's steps alone, over every byte and every number they take, in both ways: one line after
+// the other, and the AVX2 way of windows of 64 bytes and four lines at once.
 #include "formats/sample_scanner.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "loop_forms.h"
+
+#if WAVCSV_AVX2_BUILT
+#include <cpuid.h>
+#endif
 
 namespace {
 
@@ -57,5 +66,269 @@ TEST(FastLine, ValueOfDigitsHoldsTheLow16BitsOfEveryNumber) {
     }
   }
 }
+
+// --- The AVX2 way: windows of 64 bytes ------------------------------------------------------------------------
+
+// The masks of a window of 64 bytes, byte by byte.
+scanner::WindowMasks masks_of(const std::string& window) {
+  scanner::WindowMasks m{};
+  for (std::size_t i = 0; i < 64; ++i) {
+    auto c = static_cast<unsigned char>(window[i]);
+    std::uint64_t bit = std::uint64_t{1} << i;
+    if (c == '\n') m.lfs |= bit;
+    if (c >= '0' && c <= '9') m.digits |= bit;
+    if (c == '-') m.minuses |= bit;
+  }
+  return m;
+}
+
+std::uint64_t whole_fast_lines(const std::string& window, bool crlf) {
+  scanner::WindowMasks m = masks_of(window);
+  return crlf ? scanner::whole_fast_lines<true>(m) : scanner::whole_fast_lines<false>(m);
+}
+
+TEST(Window, RunsOfEightAreTheBitsThatSevenMoreFollow) {
+  struct Row {
+    std::uint64_t bits;
+    std::uint64_t runs;
+  } rows[] = {
+      {0xFF, 0x1},
+      {0x1FF, 0x3},
+      {0x7F, 0},
+      {0xFEFF, 0x1},
+      {0xFF00FF, 0x10001},
+      {0xFF00000000000000, 0x100000000000000},
+      {~0ull, 0x1FFFFFFFFFFFFFF},
+      {0xFF7FFFFFFFFFFFFF, 0x100FFFFFFFFFFFF},
+      {0, 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(scanner::runs_of_eight(row.bits), row.runs) << std::hex << row.bits;
+}
+
+// A window starts at a line start; its lines up to its last LF are taken whole, or none of them. The bytes after
+// the last LF are filled up to 64 with 'x' (a line the fast way does not take, which does not count).
+TEST(Window, TakesItsLinesWholeWhenEachIsAFastLine) {
+  struct Row {
+    const char* text;
+    bool crlf;
+    bool taken;
+  } rows[] = {
+      // clang-format off
+      {"1\n-2\n345\n-6789\n1234567\n-123456\n0\n-0\n", false, true},
+      {"1\n-\n2\n", false, true},                 // a lone minus: the sample 0, as the rules read it
+      {"1234567\n9999999999", false, true},       // a long line after the last LF does not count
+      {"12345678\n", false, false},               // eight digits
+      {"-1234567\n", false, false},               // eight bytes with the minus
+      {"1\n\n2\n", false, false},                 // an empty line
+      {"\n1\n", false, false},
+      {"1\n+2\n", false, false},
+      {"1\n2-3\n", false, false},                 // a minus inside a line
+      {"1\n--2\n", false, false},
+      {"1\n 2\n", false, false},
+      {"1\n2 \n", false, false},
+      {"1\n2\r\n", false, false},                 // a CR LF line among LF lines
+      {"1\r\n-2\r\n1234567\r\n-123456\r\n-\r\n", true, true},
+      {"1\r\n2\n", true, false},                  // an LF line among CR LF lines
+      {"1\r2\r\n", true, false},                  // a CR without its LF
+      {"1\r\r\n", true, false},
+      {"\r\n1\r\n", true, false},                 // an empty line
+      {"12345678\r\n", true, false},
+      {"-1234567\r\n", true, false},
+      {"1\r\n2-\r\n", true, false},
+      {"12x\n", true, true},                      // any other byte in the CR's place: the same sample 12
+      {"12-\n", true, false},                     // but not a minus
+      {"123\n", true, false},                     // nor a digit
+      {"1234567890123456789012345678901234567890123456789012345678901234", false, false},  // no LF
+      // clang-format on
+  };
+  for (const Row& row : rows) {
+    std::string window = row.text;
+    window.resize(64, 'x');
+    EXPECT_EQ(whole_fast_lines(window, row.crlf), row.taken ? masks_of(window).lfs : 0)
+        << (row.crlf ? "CR LF: " : "LF: ") << row.text;
+  }
+  // 32 lines, the last LF the window's last byte.
+  std::string ones;
+  for (int i = 0; i < 32; ++i) ones += "1\n";
+  EXPECT_EQ(whole_fast_lines(ones, false), 0xAAAAAAAAAAAAAAAA);
+}
+
+#if WAVCSV_AVX2_BUILT
+// The AVX2 masks of a window are those of its bytes, for every byte value in every place, among digits and
+// among other bytes.
+TEST(Window, Avx2MasksMarkEveryByteInEveryPlace) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  for (char background : {'5', 'x'}) {
+    for (int b = 0; b < 256; ++b) {
+      for (std::size_t at = 0; at < 64; ++at) {
+        std::string window(64, background);
+        window[at] = static_cast<char>(b);
+        scanner::WindowMasks got = scanner::window_masks_avx2(reinterpret_cast<const std::uint8_t*>(window.data()));
+        scanner::WindowMasks want = masks_of(window);
+        ASSERT_EQ(got.lfs, want.lfs) << "byte " << b << " at " << at;
+        ASSERT_EQ(got.digits, want.digits) << "byte " << b << " at " << at;
+        ASSERT_EQ(got.minuses, want.minuses) << "byte " << b << " at " << at;
+      }
+    }
+  }
+}
+
+// Four fast lines in a row after eight bytes that end in an LF, as the AVX2 way sees them: the line ends of each
+// (offsets from the first line's start) and the bytes.
+struct FourLines {
+  std::string bytes;  // eight bytes before the lines, then the lines
+  std::uint64_t ends[4];
+};
+
+FourLines four_lines(const std::string& before, const std::string (&lines)[4], bool crlf) {
+  FourLines f{before, {}};
+  for (int k = 0; k < 4; ++k) {
+    f.bytes += lines[k] + (crlf ? "\r\n" : "\n");
+    f.ends[k] = f.bytes.size() - 1 - before.size();
+  }
+  f.bytes.resize(before.size() + 64, 'x');
+  return f;
+}
+
+std::array<std::uint16_t, 4> four_samples(const FourLines& f, bool crlf) {
+  std::uint8_t out[8];
+  scanner::store_four_lines_avx2(reinterpret_cast<const std::uint8_t*>(f.bytes.data()) + 8, f.ends, crlf, out);
+  std::array<std::uint16_t, 4> samples;
+  for (int k = 0; k < 4; ++k) samples[k] = static_cast<std::uint16_t>(out[2 * k] | out[2 * k + 1] << 8);
+  return samples;
+}
+
+// The low 16 bits of each number. A line's eight bytes hold the end of the line before it, a minus among them.
+TEST(FourLines, Avx2SamplesAreTheLow16BitsOfEachNumber) {
+  struct Row {
+    std::string lines[4];
+    std::array<std::uint16_t, 4> samples;
+  } rows[] = {
+      {{"0", "-0", "-", "7"}, {0, 0, 0, 7}},
+      {{"1234567", "-123456", "32767", "-32768"}, {0xD687, 0x1DC0, 0x7FFF, 0x8000}},
+      {{"65535", "65536", "9999999", "-999999"}, {0xFFFF, 0, 0x967F, 0xBDC1}},
+      {{"0000001", "-000010", "-5", "3"}, {1, 0xFFF6, 0xFFFB, 3}},
+      {{"1", "-2", "3", "-4"}, {1, 0xFFFE, 3, 0xFFFC}},
+  };
+  for (bool crlf : {false, true}) {
+    for (const std::string before : {"-9\n-8\n-\n", "1234567\n"}) {
+      for (const Row& row : rows) {
+        if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+        EXPECT_EQ(four_samples(four_lines(before, row.lines, crlf), crlf), row.samples)
+            << row.lines[0] << " " << row.lines[1] << " " << row.lines[2] << " " << row.lines[3]
+            << (crlf ? " CR LF" : " LF");
+      }
+    }
+  }
+}
+
+// Every number of one to seven digits, leading zeros too, and after a minus of up to six: its low 16 bits. Four
+// numbers in a row at a time, each lane holding the end of the number before it.
+TEST(FourLines, Avx2SamplesHoldTheLow16BitsOfEveryNumber) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  for (bool crlf : {false, true}) {
+    for (bool minus : {false, true}) {
+      for (std::size_t digits = 1; digits <= (minus ? 6u : 7u); ++digits) {
+        std::string number = std::string(minus ? "-" : "") + std::string(digits, '0');
+        const std::string lines[4] = {number, number, number, number};
+        FourLines f = four_lines("7654321\n", lines, crlf);
+        const std::size_t width = number.size() + (crlf ? 2 : 1);
+        std::uint32_t limit = 1;
+        for (std::size_t i = 0; i < digits; ++i) limit *= 10;
+        for (std::uint32_t value = 0; value < limit; value += 4) {
+          std::array<std::uint16_t, 4> expected{};
+          for (std::size_t lane = 0; lane < 4; ++lane) {
+            auto v = (value + lane) % limit;
+            expected[lane] = static_cast<std::uint16_t>(minus ? 0u - v : v);
+            std::copy(number.begin(), number.end(), f.bytes.begin() + static_cast<std::ptrdiff_t>(8 + lane * width));
+            // The next number: the last digit counts up, and a 9 turns the one before it.
+            for (std::size_t i = number.size(); i-- > (minus ? 1u : 0u) && ++number[i] > '9';) number[i] = '0';
+          }
+          ASSERT_EQ(four_samples(f, crlf), expected) << "from " << value << (crlf ? ", CR LF" : ", LF");
+        }
+      }
+    }
+  }
+}
+
+// The AVX2 way reads fast lines up to the first line of another form, wherever it stands among the windows: a
+// line it does not take in each place of 100 lines; returns their number and stops at that line's start. Digits
+// stand right before the first line, which the first lines' eight bytes would reach.
+TEST(FastLines, Avx2StopsRightBeforeTheFirstLineOfAnotherForm) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  const std::string numbers[] = {"-32768", "7", "12345", "-1", "1234567", "0", "-123456", "42", "-9"};
+  for (bool crlf : {false, true}) {
+    const std::string end = crlf ? "\r\n" : "\n";
+    const std::string other_end = crlf ? "\n" : "\r\n";
+    for (const std::string& odd :
+         {std::string("+5"), std::string("12345678"), std::string("x"), std::string(), std::string(" 5"),
+          std::string("5 "), std::string("\"5\""), std::string("5,"), "7" + other_end + "7"}) {
+      for (std::size_t k = 0; k <= 100; ++k) {
+        std::string text;
+        std::vector<std::uint16_t> expected;
+        std::size_t stop = 0;
+        for (std::size_t i = 0; i < 100; ++i) {
+          if (i == k) {
+            stop = text.size();
+            text += odd + end;
+            continue;
+          }
+          const std::string& number = numbers[i % std::size(numbers)];
+          if (i < k) expected.push_back(static_cast<std::uint16_t>(std::stoi(number)));
+          text += number + end;
+        }
+        if (k == 100) stop = text.size();
+        constexpr std::uint32_t n = 100;
+        text.resize(std::max(text.size(), scanner::longest_fast_line * n), 'x');
+        text = "99999999" + text;
+        const auto* start = reinterpret_cast<const std::uint8_t*>(text.data()) + 8;
+        const std::uint8_t* p = start;
+        std::vector<std::uint8_t> out(2 * n);
+        std::uint32_t got = crlf ? scanner::read_fast_lines_avx2<true>(p, out.data(), n)
+                                 : scanner::read_fast_lines_avx2<false>(p, out.data(), n);
+        ASSERT_EQ(got, expected.size()) << "the line " << odd << " at " << k << (crlf ? ", CR LF" : ", LF");
+        EXPECT_EQ(static_cast<std::size_t>(p - start), stop) << "the line " << odd << " at " << k;
+        for (std::uint32_t i = 0; i < got; ++i)
+          ASSERT_EQ(out[2 * i] | out[2 * i + 1] << 8, expected[i]) << "line " << i << ", the odd one at " << k;
+      }
+    }
+  }
+}
+
+// --- The form of the loops ------------------------------------------------------------------------------------
+
+// Whether the processor has AVX2, BMI1, BMI2 and POPCNT and the system keeps the vector registers, read from its
+// identification (CPUID) and the system's register mask (XGETBV) directly.
+bool processor_runs_avx2() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const bool popcnt = (c >> 23 & 1) != 0;
+  if ((c >> 27 & 1) == 0 || (c >> 28 & 1) == 0) return false;  // OSXSAVE, AVX
+  unsigned mask_low = 0, mask_high = 0;
+  __asm__("xgetbv" : "=a"(mask_low), "=d"(mask_high) : "c"(0));
+  if ((mask_low & 6) != 6) return false;  // the SSE and AVX registers kept by the system
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+  return popcnt && (b >> 3 & 1) != 0 && (b >> 5 & 1) != 0 && (b >> 8 & 1) != 0;  // BMI1, AVX2, BMI2
+}
+
+TEST(LoopForm, TheAvx2FormIsTakenWhereTheProcessorRunsIt) {
+  using wavcsv::platform::LoopForm;
+  const bool avx2 = processor_runs_avx2();
+  EXPECT_EQ(wavcsv::platform::fastest_loop_form(), avx2 ? LoopForm::avx2 : LoopForm::portable);
+  EXPECT_EQ(wavcsv::platform::loop_form(), wavcsv::platform::fastest_loop_form());
+  EXPECT_TRUE(wavcsv::platform::take_loop_form(LoopForm::portable));
+  EXPECT_EQ(wavcsv::platform::loop_form(), LoopForm::portable);
+  EXPECT_EQ(wavcsv::platform::take_loop_form(LoopForm::avx2), avx2);
+  EXPECT_EQ(wavcsv::platform::loop_form(), avx2 ? LoopForm::avx2 : LoopForm::portable);
+  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
+}
+#else
+TEST(LoopForm, OnlyThePortableFormIsBuilt) {
+  using wavcsv::platform::LoopForm;
+  EXPECT_EQ(wavcsv::platform::fastest_loop_form(), LoopForm::portable);
+  EXPECT_FALSE(wavcsv::platform::take_loop_form(LoopForm::avx2));
+  EXPECT_EQ(wavcsv::platform::loop_form(), LoopForm::portable);
+}
+#endif
 
 }  // namespace

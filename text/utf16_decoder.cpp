@@ -22,7 +22,7 @@ constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && !is_d
 }  // namespace
 
 Utf16Decoder::Utf16Decoder()
-    : raw_(raw_size), text_(new std::uint8_t[raw_size + 1]), run_(new std::uint16_t[raw_size / 2]) {}
+    : raw_(raw_size), text_(new std::uint8_t[2 * direct_room]), run_(new std::uint16_t[raw_size / 2]) {}
 
 void Utf16Decoder::start(ByteSource& below, bool big_endian) {
   below_ = &below;
@@ -38,13 +38,17 @@ std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   while (copied < n) {
     if (next_ == text_end_) {
       std::size_t length = 0;
-      // Where a whole piece has room, it is decoded straight there instead of through the text buffer.
-      if (n - copied > raw_size) {
-        if (!decode_more(out + copied, length)) break;
+      // A piece decodes to no more bytes than it has. Where a piece of some size has room, it is decoded straight
+      // there; else a piece of about the room's size for ASCII goes through the text buffer. The pieces are whole
+      // pages, so that the stream's reads stay on page boundaries.
+      std::size_t room = n - copied;
+      if (room >= direct_room) {
+        std::size_t piece = std::min(raw_size, room / PageBuffer::page * PageBuffer::page);
+        if (!decode_more(out + copied, piece, length)) break;
         copied += length;
         continue;
       }
-      if (!decode_more(text_.get(), length)) break;
+      if (!decode_more(text_.get(), 2 * direct_room, length)) break;
       next_ = text_.get();
       text_end_ = text_.get() + length;
     }
@@ -56,11 +60,12 @@ std::size_t Utf16Decoder::read(std::uint8_t* out, std::size_t n) {
   return copied;
 }
 
-// Decodes the next piece of the stream at `text` (room for raw_size + 1 bytes), its length to `length`; false
-// at the end of the stream. The piece may decode to nothing (a run of U+FEFF).
-bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t& length) {
+// Decodes the next piece of the stream, `piece` bytes (at most raw_size, more than the bytes kept) or fewer at its
+// end, at `text`, which has room for them; its length to `length`; false at the end of the stream. The piece may
+// decode to nothing (a run of U+FEFF).
+bool Utf16Decoder::decode_more(std::uint8_t* text, std::size_t piece, std::size_t& length) {
   if (ended_) return false;
-  std::size_t wanted = raw_size - kept_;
+  std::size_t wanted = piece - kept_;
   std::uint8_t* raw = raw_.get();
   std::size_t got = below_->read(raw + kept_, wanted);
   std::size_t have = kept_ + got;
@@ -114,7 +119,18 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
   auto unit = [in, big](std::size_t i) -> std::uint32_t { return utf16_unit(in + 2 * i, big); };
   std::uint8_t* o = out;
   std::size_t i = 0;
+#if WAVCSV_AVX2_BUILT
+  const bool avx2 = platform::loop_form() == platform::LoopForm::avx2;
+#endif
   while (i < units) {
+#if WAVCSV_AVX2_BUILT
+    if (avx2) {
+      std::size_t packed = big ? pack_ascii_units_avx2<true>(in + 2 * i, units - i, o)
+                               : pack_ascii_units_avx2<false>(in + 2 * i, units - i, o);
+      i += packed;
+      o += packed;
+    }
+#endif
     // Eight ASCII characters at a time: the common case of a sample line.
     while (i + 8 <= units) {
       std::uint64_t a = load_le64(in + 2 * i);

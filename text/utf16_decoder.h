@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/loop_form.h"
 #include "streams/byte_io.h"
 #include "streams/byte_source.h"
 
@@ -28,8 +29,10 @@ class Utf16Decoder final : public ByteSource {
 
  private:
   static constexpr std::size_t raw_size = std::size_t{1} << 18;
+  // A read with room for this many bytes or more is decoded straight into that room.
+  static constexpr std::size_t direct_room = PageBuffer::page;
 
-  bool decode_more(std::uint8_t* text, std::size_t& length);
+  bool decode_more(std::uint8_t* text, std::size_t piece, std::size_t& length);
   std::size_t decode_units(const std::uint8_t* raw, std::size_t have, bool ended, std::uint8_t* text,
                            std::size_t& used);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
@@ -39,10 +42,18 @@ class Utf16Decoder final : public ByteSource {
   bool ended_ = false;
   std::size_t kept_ = 0;  // raw bytes carried over to the next read: an odd byte, or a first surrogate
   PageBuffer raw_;
-  std::unique_ptr<std::uint8_t[]> text_;  // Shift_JIS, at most two bytes a unit, and one for an odd last byte
+  std::unique_ptr<std::uint8_t[]> text_;  // Shift_JIS of a piece for a read with little room
   std::unique_ptr<std::uint16_t[]> run_;  // characters on their way to the code page
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* text_end_ = nullptr;
 };
+
+#if WAVCSV_AVX2_BUILT
+// The AVX2 way through runs of ASCII (utf16_decoder_avx2.cpp): the `units` at `in` (low byte first, or high byte
+// first when `big_endian`) as their low bytes at `out`, which may be `in` itself or lie before it, 32 units at a
+// time up to the first 32 that hold a unit beyond ASCII. Returns the number of units packed.
+template <bool big_endian>
+WAVCSV_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
+#endif
 
 }  // namespace wavcsv

@@ -87,3 +87,10 @@ python3 tests/wine/typed_names.py build/windows/bin/vastik.exe
 
 echo "== the end-to-end cases against the .exe files"
 ctest --preset wine
+
+# Under Wine the programs take the AVX2 loops where the processor has AVX2; dremlo's cases run once more against
+# a dremlo.exe that has the portable loops alone.
+echo "== dremlo's cases against the dremlo.exe of the portable loops"
+cmake --preset windows-portable
+cmake --build --preset windows-portable
+ctest --preset wine-portable

@@ -1,0 +1,140 @@
+// The fast lines on a processor with AVX2: the line ends of 64 bytes found at once, four lines read at once.
+#include "formats/sample_scanner.h"
+
+#if WAVCSV_AVX2_BUILT
+
+#include <immintrin.h>
+
+namespace wavcsv::scanner {
+namespace {
+
+// The bit mask of the bytes of `low` and then `high` that have their high bit set.
+WAVCSV_AVX2 inline std::uint64_t byte_marks(__m256i low, __m256i high) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+WAVCSV_AVX2 inline std::uint64_t bytes_equal(__m256i low, __m256i high, char c) {
+  const __m256i v = _mm256_set1_epi8(c);
+  return byte_marks(_mm256_cmpeq_epi8(low, v), _mm256_cmpeq_epi8(high, v));
+}
+
+// A digit's value, 0 to 9, is its own maximum with 9; any other byte's value is above 9.
+WAVCSV_AVX2 inline __m256i digit_bytes(__m256i bytes) {
+  const __m256i nine = _mm256_set1_epi8(9);
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8('0')), nine), nine);
+}
+
+// The bytes of the 64 at `w` that the fast lines hold.
+WAVCSV_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
+  return {bytes_equal(low, high, '\n'), byte_marks(digit_bytes(low), digit_bytes(high)), bytes_equal(low, high, '-')};
+}
+
+// The samples of four fast lines that end `ends` bytes on from `w`, each read from the eight bytes before its line
+// end, which hold the line and below it the LF before it. The eight bytes are turned round in their lane, the
+// line's last number byte first, so that the LF before the line is the first LF of the lane:
+//   - that LF and all after it are cleared by setting every bit from its lowest one on (x | -x), and so is the
+//     minus, which marks the line negative;
+//   - the lane's eight digit values become one number by products of neighbours: times 1 and 10 for pairs of
+//     bytes, times 1 and 100 for pairs of those, then the low half plus the high half times 10000. The first two
+//     products have negated weights, so the number comes out negated; a line without a minus negates it back.
+template <bool crlf>
+WAVCSV_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint64_t (&ends)[4], std::uint8_t* out) {
+  constexpr unsigned back = crlf ? 9 : 8;  // from a line's LF to the start of its eight bytes
+  const __m128i first = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + ends[0] - back)),
+                                         static_cast<long long>(load_le64(w + ends[1] - back)), 1);
+  const __m128i second = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + ends[2] - back)),
+                                          static_cast<long long>(load_le64(w + ends[3] - back)), 1);
+  const __m256i turned = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                          7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i x =
+      _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), turned),
+                       _mm256_set1_epi8('0'));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lf = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n' ^ '0'));
+  const __m256i before = _mm256_or_si256(lf, _mm256_sub_epi64(zero, lf));
+  const __m256i minus = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('-' ^ '0'));
+  const __m256i digits = _mm256_andnot_si256(_mm256_or_si256(before, minus), x);
+  const __m256i positive = _mm256_cmpeq_epi64(_mm256_andnot_si256(before, minus), zero);
+  __m256i v = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(static_cast<short>(0xF6FF)));  // -1, -10
+  v = _mm256_madd_epi16(v, _mm256_set1_epi32(0x00640001));                                  // 1, 100
+  v = _mm256_add_epi64(v, _mm256_mul_epu32(_mm256_srli_epi64(v, 32), _mm256_set1_epi64x(10000)));
+  v = _mm256_sub_epi64(_mm256_xor_si256(v, positive), positive);
+  // The low two bytes of each lane, side by side.
+  const __m256i low_bytes = _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                             0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, low_bytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(v));
+}
+
+// The next four line ends of `lfs`, which loses them.
+WAVCSV_AVX2 inline void take_four_ends(std::uint64_t& lfs, std::uint64_t (&ends)[4]) {
+  for (std::uint64_t& end : ends) {
+    end = _tzcnt_u64(lfs);
+    lfs = _blsr_u64(lfs);
+  }
+}
+
+}  // namespace
+
+template <bool crlf>
+WAVCSV_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
+  const std::uint8_t* const first = p;
+  const std::uint8_t* q = p;
+  std::uint8_t* o = out;
+  std::uint32_t left = n;
+  std::uint32_t sample = 0;
+  // The lanes look eight bytes back from a line's end: the first lines one after the other, until that stays
+  // inside the bytes given.
+  while (q - first < 8 && left > 0 && read_fast_line<crlf>(q, sample)) {
+    store_le16(o, sample);
+    o += 2;
+    --left;
+  }
+  // A window holds 32 lines at the most; its 64 bytes are no more than the 9 * 32 the caller gives. Its lines are
+  // read four at a time; the one to three after the last four are read again at the start of the next window,
+  // so that a window takes the same number of steps for lines of about the same length.
+  if (q - first >= 8) {
+    while (left >= 32) {
+      std::uint64_t lfs = whole_fast_lines<crlf>(window_masks(q));
+      const auto lines = static_cast<std::uint32_t>(_mm_popcnt_u64(lfs)) & ~3u;
+      if (lines == 0) break;
+      std::uint64_t ends[4];
+      for (std::uint32_t done = 0; done < lines; done += 4) {
+        take_four_ends(lfs, ends);
+        store_four_lines<crlf>(q, ends, o + 2 * done);
+      }
+      q += ends[3] + 1;
+      o += 2 * lines;
+      left -= lines;
+    }
+  }
+  // The rest, and a window the vectors leave, one line after the other.
+  while (left > 0 && read_fast_line<crlf>(q, sample)) {
+    store_le16(o, sample);
+    o += 2;
+    --left;
+  }
+  p = q;
+  return static_cast<std::uint32_t>((o - out) / 2);
+}
+
+template std::uint32_t read_fast_lines_avx2<false>(const std::uint8_t*&, std::uint8_t*, std::uint32_t);
+template std::uint32_t read_fast_lines_avx2<true>(const std::uint8_t*&, std::uint8_t*, std::uint32_t);
+
+WAVCSV_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
+                                       std::uint8_t* out) {
+  if (crlf) {
+    store_four_lines<true>(w, ends, out);
+  } else {
+    store_four_lines<false>(w, ends, out);
+  }
+}
+
+WAVCSV_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w) { return window_masks(w); }
+
+}  // namespace wavcsv::scanner
+
+#endif
