@@ -311,6 +311,31 @@ bool processor_runs_avx2() {
   return popcnt && (b >> 3 & 1) != 0 && (b >> 5 & 1) != 0 && (b >> 8 & 1) != 0;  // BMI1, AVX2, BMI2
 }
 
+// read_fast_lines goes the way of the loops' form. The two ways give the same samples; they differ in what they
+// leave to the general way, which here shows which one ran: among CR LF lines, the windows take any byte but a
+// digit, a minus or an LF in the place of a CR ("12x\n", the sample 12), where the other way stops.
+TEST(LoopForm, FastLinesGoTheWayOfTheForm) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  using wavcsv::platform::LoopForm;
+  std::string text = "1234567\r\n";
+  for (int i = 0; i < 40; ++i) text += "12x\n";
+  text.resize(scanner::longest_fast_line * 41, 'x');
+  for (LoopForm form : {LoopForm::portable, LoopForm::avx2}) {
+    ASSERT_TRUE(wavcsv::platform::take_loop_form(form));
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::vector<std::uint8_t> out(2 * 41);
+    bool crlf = true;
+    std::uint32_t got = scanner::read_fast_lines(p, out.data(), 41, crlf);
+    if (form == LoopForm::avx2) {
+      EXPECT_GT(got, 1u) << "the windows stopped at the first such line";
+    } else {
+      EXPECT_EQ(got, 1u) << "the portable way went on past the first such line";
+    }
+    for (std::uint32_t i = 1; i < got; ++i) ASSERT_EQ(out[2 * i] | out[2 * i + 1] << 8, 12) << "line " << i;
+  }
+  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
+}
+
 TEST(LoopForm, TheAvx2FormIsTakenWhereTheProcessorRunsIt) {
   using wavcsv::platform::LoopForm;
   const bool avx2 = processor_runs_avx2();
