@@ -153,7 +153,7 @@ DREMLO_FORMS = [
     Form("LF", lambda d: d, 35.0, None),
     Form("CR LF", crlf, 45.0, 1.25),
     Form("UTF-16 LF", utf16, None, 3.0),
-    Form("UTF-16 CR LF", lambda d: utf16(crlf(d)), 80.0, 1.6),
+    Form("UTF-16 CR LF", lambda d: utf16(crlf(d)), 80.0, 1.3),
     Form("UTF-8 mark", utf8_marked, None, None),
 ]
 
@@ -408,6 +408,163 @@ def short_function(name):
     return name if len(name) <= 90 else name[:87] + "..."
 
 
+# --- dremlo at the length of real songs ---------------------------------------------------------------------
+
+DREMLO_OLD_RATIO = 0.80         # dremlo on the LF CSV / the dremlo given as --old-dremlo, at 10 M noise samples
+DREMLO_UTF16_CRLF_TO_LF = 1.30  # dremlo on the UTF-16 CR LF CSV / dremlo on the LF CSV
+
+
+def stream_form(csv_path, form, path, piece=1 << 26):
+    """Writes `form` of the CSV file piece by piece, each piece cut after an LF (one byte in code page 932, never
+    inside a character): a CSV file of 100 M samples and its forms do not fit in memory whole."""
+    mark = form.make(b"")  # the byte order mark the form puts before its text, if any
+    with open(csv_path, "rb") as src, open(path, "wb") as dst:
+        rest = b""
+        first = True
+        while True:
+            block = src.read(piece)
+            data = rest + block
+            rest = b""
+            if block:
+                cut = data.rfind(b"\n") + 1
+                data, rest = data[:cut], data[cut:]
+            made = form.make(data)
+            dst.write(made if first else made[len(mark):])
+            first = False
+            if not block:
+                break
+
+
+def timed_write_floor(nbytes, path):
+    """As many bytes as dremlo's WAV file written to a fresh file in blocks of 1 MiB, as dremlo writes them (dd;
+    `head -c` writes 8 KiB at a time and takes longer than dremlo itself)."""
+    unlink(path)
+    return run_checked(["dd", "if=/dev/zero", f"of={path}", "bs=1M", f"count={nbytes}", "iflag=count_bytes",
+                        "status=none"])
+
+
+def timed_wav(argv):
+    """One run of a dremlo whose WAV file, the last argument, is deleted first."""
+    unlink(argv[-1])
+    return timed(argv)
+
+
+def loops_in_profile(out_file):
+    """Which way through the sample lines a callgrind profile of dremlo shows: AVX2 or portable."""
+    with open(out_file, errors="replace") as f:
+        text = f.read()
+    if "read_fast_lines_avx2" in text:
+        return "AVX2"
+    return "portable" if "read_fast_lines_in_two_streams" in text else "unknown"
+
+
+def dremlo_at_sizes(args, dremlo, old, vastik, notes):
+    """dremlo on every form of a noise CSV at 10 M and 100 M samples, each form next to cat of it, to the write
+    floor and to dremlo on the LF CSV, in rounds of alternating order; the dremlo of --old-dremlo beside it on the
+    LF form; callgrind's instructions per sample of each. The forms are made one at a time and deleted after their
+    runs. Returns the table's lines."""
+    scratch = args.scratch
+    runs = args.runs
+    have_valgrind = shutil.which("valgrind") is not None
+    rows = []
+    loops = None
+    out_wav = os.path.join(scratch, "sizes_out.wav")
+    cat_out = os.path.join(scratch, "sizes_cat.csv")
+    floor_out = os.path.join(scratch, "sizes_floor.wav")
+    cg = os.path.join(scratch, "callgrind")
+    os.makedirs(cg, exist_ok=True)
+    sizes = [args.samples, args.big_samples]
+    for samples in sizes:
+        wav = os.path.join(scratch, f"sizes_noise_{samples}.wav")
+        csv = os.path.join(scratch, f"sizes_noise_{samples}.csv")
+        # The WAV file, its CSV and the largest form (UTF-16 CR LF, about 14.3 bytes a sample) at once.
+        needed = samples * (2 + 7 + 15) + (512 << 20)
+        free = shutil.disk_usage(scratch).free
+        if free < needed:
+            notes.append(f"dremlo at {samples:,} samples skipped: {free >> 20} MiB free, {needed >> 20} MiB needed")
+            continue
+        try:
+            log(f"bench: dremlo forms at {samples:,} samples: making {wav}")
+            make_wav(args.gen, "noise", samples, wav)
+            timed([vastik, wav, csv])
+            wav_bytes = os.path.getsize(wav)
+            for f in DREMLO_FORMS:
+                path = csv if f is DREMLO_FORMS[0] else os.path.join(scratch, f"sizes_noise_{samples}.{f.tag}.csv")
+                if path != csv:
+                    stream_form(csv, f, path)
+                unlink(out_wav)
+                timed([dremlo, path, out_wav])
+                if not same_bytes(out_wav, wav):
+                    notes.append(f"dremlo did not give back the {samples:,}-sample WAV byte for byte from {f.name}")
+                is_lf = f is DREMLO_FORMS[0]
+                with_old = old is not None and is_lf
+                # Each round: dremlo on the form, on the LF CSV (beside another form: its time there is the one
+                # the form's is set against) or the old dremlo on it, cat of the form and the write floor.
+                log(f"bench: timing dremlo on {f.name}, {samples:,} samples, {runs} runs")
+                t = {"new": [], "lf": [], "old": [], "cat": [], "floor": []}
+                steps = {
+                    "new": lambda: timed_wav([dremlo, path, out_wav]),
+                    "lf": lambda: timed_wav([dremlo, csv, out_wav]),
+                    "old": lambda: timed_wav([old, csv, out_wav]),
+                    "cat": lambda: timed_cat([(path, cat_out)]),
+                    "floor": lambda: timed_write_floor(wav_bytes, floor_out),
+                }
+                chosen = ["new", "old" if with_old else None, None if is_lf else "lf", "cat", "floor"]
+                chosen = [k for k in chosen if k is not None]
+                for r in range(runs):
+                    for what in chosen if r % 2 == 0 else reversed(chosen):
+                        t[what].append(steps[what]())
+                unlink(out_wav, cat_out, floor_out)
+                m = {k: median_run(v) for k, v in t.items() if v}
+                lf_wall = m["new"].wall if is_lf else m["lf"].wall
+                ir = {}
+                if have_valgrind and (samples == args.samples or not args.no_big_callgrind):
+                    log(f"bench: callgrind of dremlo on {f.name}, {samples:,} samples")
+                    for what, program in (("new", dremlo), ("old", old)):
+                        if what == "old" and not with_old:
+                            continue
+                        base = os.path.join(cg, f"sizes_{what}_{f.tag}_{samples}")
+                        ir[what] = callgrind([program, path, out_wav], base + ".out", base + ".log") / samples
+                        if what == "new" and loops is None:
+                            loops = loops_in_profile(base + ".out")
+                        unlink(out_wav)
+                rows.append((samples, f, os.path.getsize(path), m, ir, lf_wall))
+                if path != csv:
+                    unlink(path)
+        finally:
+            unlink(wav, csv, out_wav, cat_out, floor_out)
+
+    lines = []
+    add = lines.append
+    add(f"dremlo on noise at {args.samples / 1e6:g} M and {args.big_samples / 1e6:g} M samples, each form of the CSV; median"
+        f" of {runs} alternating runs in ms (user + sys);")
+    add("cat = the CSV copied to a file; floor = the WAV file's bytes written to a fresh file (dd, blocks of 1 MiB);")
+    add("old = the dremlo given as --old-dremlo; to LF = time / dremlo's time on the LF CSV of the same size, run")
+    add("in the same rounds;")
+    add("Ir = callgrind instructions per sample" + (f"; the loops: {loops}" if loops else ""))
+    add("samples  form            CSV MB   dremlo ms (user+sys)    cat ms  floor ms   /cat  /floor  to LF"
+        "        Ir   old ms   old Ir  new/old")
+    for samples, f, size, m, ir, lf_wall in rows:
+        new = m["new"]
+        to_lf = new.wall / lf_wall
+        line = (f"{samples / 1e6:>5g} M  {f.name:<13} {size / 1e6:8.1f}  {new.wall * 1e3:8.1f} ({fmt_cpu(new)})"
+                f"  {m['cat'].wall * 1e3:7.1f}  {m['floor'].wall * 1e3:7.1f}  {new.wall / m['cat'].wall:5.2f}"
+                f"  {new.wall / m['floor'].wall:5.2f}  {to_lf:5.2f}")
+        line += f"  {ir['new']:8.2f}" if "new" in ir else f"  {'-':>8}"
+        if f.name == "UTF-16 CR LF":
+            line += f"   to LF <= {DREMLO_UTF16_CRLF_TO_LF} {mark(to_lf <= DREMLO_UTF16_CRLF_TO_LF)}"
+        if "old" in m:
+            ratio = new.wall / m["old"].wall
+            line += f"  {m['old'].wall * 1e3:7.1f}  " + (f"{ir['old']:7.2f}" if "old" in ir else f"{'-':>7}")
+            line += f"  {ratio:5.2f}"
+            if samples == args.samples:
+                line += f" <= {DREMLO_OLD_RATIO} {mark(ratio <= DREMLO_OLD_RATIO)}"
+        add(line)
+    if old is None:
+        add("  (no --old-dremlo given: no old binary beside the LF form)")
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--bin", required=True, help="folder with the release vastik and dremlo")
@@ -421,6 +578,9 @@ def main():
     ap.add_argument("--long-scratch", help="folder for the files of vastik at 10 M and 100 M (default: --scratch);"
                     " a tmpfs such as /dev/shm keeps the writing back of GBs to the disk out of the times")
     ap.add_argument("--keep", action="store_true", help="keep the generated WAV and CSV files")
+    ap.add_argument("--old-dremlo", help="an older release dremlo, timed beside dremlo on the LF CSV")
+    ap.add_argument("--no-big-callgrind", action="store_true",
+                    help="no callgrind runs of dremlo at --big-samples (several minutes each)")
     args = ap.parse_args()
 
     vastik = os.path.join(args.bin, "vastik")
@@ -572,6 +732,9 @@ def main():
                     top_functions(base + ".out", base + ".txt", 0)
             unlink(pw, pc, pout)
 
+    # --- dremlo at 10 M and 100 M samples, every form -------------------------------------------------------
+    sizes_lines = dremlo_at_sizes(args, dremlo, args.old_dremlo, vastik, notes)
+
     # --- the table ------------------------------------------------------------------------------------------
     lines = []
     add = lines.append
@@ -682,6 +845,8 @@ def main():
         for prog, rows in tops:
             for share, name in rows:
                 add(f"  {prog}  {share:5.1f}%  {name}")
+    add("")
+    lines += sizes_lines
     for note in notes:
         add(f"NOTE: {note}")
 
