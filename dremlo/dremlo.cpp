@@ -84,11 +84,9 @@ bool write_stream_sizes(std::uint32_t data_bytes, BlockWriter& wav) {
 
 // A file that starts as a WAV file does, "RIFF", its size and "WAVE", is no exchange file; another RIFF file (an
 // AVI) or a text that starts with "RIFF" is read as any other input.
-const Ending* check_input(wavcsv::BlockReader& input) {
-  std::span<const std::uint8_t> first = input.look_at_start(12);
-  bool wav = first.size() == 12 && wavcsv::load_le32(first.data()) == wavcsv::code_riff &&
-             wavcsv::load_le32(first.data() + 8) == wavcsv::code_wave;
-  return wav ? &endings.wav_input : nullptr;
+wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
+  if (wavcsv::starts_as_riff_wave(input.look_at_start(12))) return {.refused = &endings.wav_input};
+  return {};
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {

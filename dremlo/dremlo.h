@@ -10,7 +10,7 @@ extern const wavcsv::Program program;
 
 // The look at the input before the output is opened: the ending of a WAV file given as the input (the programs
 // mixed up), none for any other input.
-const wavcsv::Ending* check_input(wavcsv::BlockReader& input);
+wavcsv::InputCheck check_input(wavcsv::BlockReader& input);
 
 // dremlo's own part of the run, once both files are open: the header lines shown and written, then the
 // samples. Returns how the run ends.

@@ -10,6 +10,10 @@
 
 namespace wavcsv {
 
+bool starts_as_riff_wave(std::span<const std::uint8_t> first) {
+  return first.size() >= 12 && load_le32(first.data()) == code_riff && load_le32(first.data() + 8) == code_wave;
+}
+
 std::uint32_t field_value(const WavHeader& h, HeaderField field) {
   switch (field) {
     case HeaderField::riff_riff: return h.riff_header.riff;

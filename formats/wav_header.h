@@ -107,6 +107,9 @@ constexpr const FieldInfo& field_info(HeaderField field) { return fields[static_
 
 inline constexpr std::uint32_t code_riff = 0x46464952;  // "RIFF"
 inline constexpr std::uint32_t code_wave = 0x45564157;  // "WAVE"
+
+// True when `first`, the first bytes of a file, start as a WAV file does: "RIFF", its size and "WAVE" (12 bytes).
+bool starts_as_riff_wave(std::span<const std::uint8_t> first);
 inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
 inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 

@@ -255,7 +255,8 @@ struct VastikExpected {
   int code = 0;
   std::string out;  // the name echo and the header display
   std::string csv;
-  std::string err;  // the counter and the ending's message
+  bool csv_made = true;  // a file that does not start as a RIFF WAVE file leaves the output alone
+  std::string err;       // the counter and the ending's message
 };
 
 // The width of each field's hexadecimal in vastik's header display.
@@ -299,6 +300,8 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   // clang-format on
   if (e.code != 0) {
     e.err = program_text(e.code == 17 ? expected::vastik::not_16_bit : expected::vastik::not_wav);
+    e.csv_made = e.code != 14 && e.code != 15;
+    if (!e.csv_made) e.csv.clear();
     return e;
   }
 
@@ -492,7 +495,7 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
-  if (!run.has_file) return "no CSV file was made";
+  if (run.has_file != e.csv_made) return e.csv_made ? "no CSV file was made" : "a CSV file was made";
   if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
   if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
   return difference("standard error", e.err, run.err);

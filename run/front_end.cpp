@@ -141,9 +141,10 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
   }
   session.input.attach(input, !standard_input);
   if (platform::is_directory(input)) return &program.endings.input_open_failed;
-  if (program.check_input != nullptr) {
-    if (const Ending* refused = program.check_input(session.input)) return refused;
-  }
+  const InputCheck check = program.check_input(session.input);
+  if (check.refused != nullptr) return check.refused;
+  // The output stays as it is; what the conversion writes for it goes nowhere.
+  if (!check.opens_output) return nullptr;
   // Opening the input itself for writing would empty it before a byte is read: standard input too, when it is
   // the output file (`vastik - x.csv < x.csv`).
   if (platform::same_file(input, session.output_name)) return &program.endings.same_file;

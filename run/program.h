@@ -19,15 +19,22 @@ struct FrontEndWords {
   std::string_view version_name;  // the program's name as --version shows it
 };
 
+// What a program's look at the start of its input decides, before the output is opened (or compared with it).
+struct InputCheck {
+  const Ending* refused = nullptr;  // the run ends here, with this ending
+  // False: the run goes on, but the output is never opened (not created, not emptied); the conversion refuses
+  // the input itself, after its display.
+  bool opens_output = true;
+};
+
 // Each program defines one (in its program.cpp) over its text table and its conversion.
 struct Program {
   const char* input_mode;   // for fopen
   const char* output_mode;  // for fopen
   const FrontEndWords& words;
   const SharedEndings& endings;
-  // A look at the start of the input, once it is open and before the output is opened (or compared with it):
-  // the program's ending for an input it refuses there, none to go on. Null: the program takes every input.
-  const Ending* (*check_input)(BlockReader& input);
+  // A look at the start of the input, once it is open and before the output is opened (or compared with it).
+  InputCheck (*check_input)(BlockReader& input);
   // The program's own part of the run, once both files are open; returns how the run ends.
   const Ending& (*convert)(Console& console, Session& session);
 };

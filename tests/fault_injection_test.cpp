@@ -240,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, P
 
 // --- what surrounds a run: closed standard streams, outputs whose reader goes, a stop at the pause ----------
 
-// over_a_pipe: more output than a pipe holds (64 KiB); not_a_wav: (vastik) a file that is not RIFF.
-enum class Given { converts, ends_early, over_a_pipe, not_a_wav };
+// over_a_pipe: more output than a pipe holds (64 KiB); not_16_bit: (vastik) a WAV file of 8-bit samples, refused after
+// its output is opened.
+enum class Given { converts, ends_early, over_a_pipe, not_16_bit };
 // fifo: a FIFO whose reader stops after a few bytes.
 enum class Output { file, fifo };
 
@@ -263,7 +264,8 @@ std::string input_of(Program program, Given input) {
   // Ending early: one sample more is announced than the file holds.
   std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
   if (!v) return csv_of(std::to_string(size), s);
-  return make_wav({.riff = input == Given::not_a_wav ? "RIFX" : "RIFF", .data_size = size}, sample_bytes(s));
+  return make_wav({.bitswidth = static_cast<std::uint16_t>(input == Given::not_16_bit ? 8 : 16), .data_size = size},
+                  sample_bytes(s));
 }
 
 // Writes the input to scratch/in and converts it once without hindrance, into scratch/unhindered; the run must
@@ -271,7 +273,7 @@ std::string input_of(Program program, Given input) {
 ::testing::AssertionResult converts_unhindered(Program program, Given input, const Scratch& scratch) {
   write_file(scratch / "in", input_of(program, input));
   ProgramRun r = run_program(path_of(program), {scratch / "in", scratch / "unhindered"}, RunOptions{});
-  int code = input == Given::ends_early ? 13 : input == Given::not_a_wav ? 14 : 0;
+  int code = input == Given::ends_early ? 13 : input == Given::not_16_bit ? 17 : 0;
   if (r.code == code) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "an unhindered run ended with " << r.code << ", not " << code;
 }
@@ -279,7 +281,7 @@ std::string input_of(Program program, Given input) {
 // The last text of the run's ending, which it shows right before its pause.
 std::string ending_text(Program program, Given input) {
   if (input == Given::converts) return sjis(expected::press_enter);
-  if (input == Given::not_a_wav) return sjis(expected::vastik::not_wav);
+  if (input == Given::not_16_bit) return sjis(expected::vastik::not_16_bit);
   return sjis(program == Program::vastik ? expected::vastik::early_end(1) : expected::dremlo::early_end);
 }
 
@@ -525,7 +527,7 @@ const PauseCase pause_cases[] = {
     // clang-format off
     {"vastik_converted_interactive", Program::vastik, Given::converts, true, false},
     {"vastik_ended_early", Program::vastik, Given::ends_early, false, true},
-    {"vastik_not_a_wav", Program::vastik, Given::not_a_wav, false, false},
+    {"vastik_not_16_bit", Program::vastik, Given::not_16_bit, false, false},
     {"dremlo_converted", Program::dremlo, Given::converts, false, true},
     {"dremlo_converted_interactive", Program::dremlo, Given::converts, true, true},
     {"dremlo_ended_early", Program::dremlo, Given::ends_early, false, true},

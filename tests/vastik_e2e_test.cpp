@@ -106,16 +106,28 @@ const std::vector<Case> cases = {
     {"full_disk_is_reported_with_code_20", {"in.wav", "/dev/full"}, "", {{"in.wav", mono3}}, 20,
      counter3 + expected::write_failed("/dev/full"), std::nullopt, std::nullopt},
     // The checks, after the 13 header lines are written.
+    // A file that does not start as a RIFF WAVE file is shown and refused, and its output is never opened.
     {"text_file_is_no_wav", {"in.wav", "out.csv"}, "", {{"in.wav", std::string(60, 'x')}}, 14, ev::not_wav,
-     std::nullopt,
-     [] {
-       const std::string x = "2021161080", xx = "30840";  // "xxxx" and "xx" read as numbers
-       return ev::csv_header({x, x, x, x, x, xx, xx, x, x, xx, xx, x, x}, {"xxxx", "xxxx", "xxxx", "xxxx"});
-     }()},
+     std::nullopt, std::nullopt},
     {"empty_input_reads_as_ff", {"in.wav", "out.csv"}, "", {{"in.wav", ""}}, 14, ev::not_wav,
-     with_header(empty_display), empty_csv},
+     with_header(empty_display), std::nullopt},
     {"not_wave", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({.type = "AVI "}, "")}}, 15, ev::not_wav,
      std::nullopt, std::nullopt},
+    {"riff_cut_before_its_type", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({}, "").substr(0, 11)}}, 15,
+     ev::not_wav, std::nullopt, std::nullopt},
+    {"names_swapped_keep_the_wav", {"song.csv", "song.wav"}, "", {{"song.csv", bytes_of(mono3_csv)}, {"song.wav", mono3}},
+     14, ev::not_wav, std::nullopt, std::nullopt},
+    {"interactive_names_swapped_keep_the_wav", {}, "song.csv\nsong.wav\n",
+     {{"song.csv", bytes_of(mono3_csv)}, {"song.wav", mono3}}, 14,
+     expected::banner + ev::prompt_in + ev::prompt_out + ev::not_wav, std::nullopt, std::nullopt},
+    {"csv_named_as_its_own_output_is_refused_as_no_wav", {"x.csv", "x.csv"}, "", {{"x.csv", bytes_of(mono3_csv)}},
+     14, ev::not_wav, std::nullopt, std::nullopt},
+    {"refused_input_leaves_an_output_that_cannot_be_opened_unnoticed", {"in.wav", "no/out.csv"}, "",
+     {{"in.wav", "RIFF"}}, 15, ev::not_wav, std::nullopt, std::nullopt},
+    {"riff_wave_of_another_kind_still_gets_its_header_lines", {"in.wav", "out.csv"}, "",
+     {{"in.wav", make_wav({.bitswidth = 24}, "")}}, 17, ev::not_16_bit, std::nullopt, 
+     ev::csv_header({"1179011410", "36", "1163280727", "544501094", "16", "1", "1", "44100", "88200", "2", "24",
+                     "1635017060", "0"}, {"RIFF", "WAVE", "fmt ", "data"})},
     {"not_fmt", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({.id = "LIST"}, "")}}, 16, ev::not_wav,
      std::nullopt, std::nullopt},
     {"eight_bit", {"in.wav", "out.csv"}, "", {{"in.wav", make_wav({.bitswidth = 8}, "\x80\x80")}}, 17,
@@ -436,6 +448,11 @@ const std::vector<Case> cases = cases_of_rows();
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Whether a run that ends with `code` has opened its output: not one that ends before the output opens (the
+// arguments, the names, either open), nor one whose input does not start as a RIFF WAVE file (14 and 15), so
+// that such a run never creates the output. The other endings come after the open.
+bool output_is_opened(int code) { return code != 14 && code != 15 && (code < 10 || code > 12) && code < 18; }
+
 class VastikRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VastikRun, BehavesAsAUserSeesIt) {
@@ -451,7 +468,7 @@ TEST_P(VastikRun, BehavesAsAUserSeesIt) {
   for (const auto& [name, bytes] : c.files) EXPECT_EQ(read_file(folder / name), bytes) << name << " changed";
   if (c.csv) {
     EXPECT_EQ(read_file(folder / "out.csv"), text_form(bytes_of(*c.csv)));
-  } else if (c.code <= 12 || c.code >= 18) {
+  } else if (!output_is_opened(c.code)) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.csv"));
   }
 }

@@ -10,7 +10,7 @@ constexpr wavcsv::Program program = {
     .output_mode = "w",
     .words = front_end_words,
     .endings = shared_endings,
-    .check_input = nullptr,  // vastik checks the header as its conversion reads it
+    .check_input = check_input,
     .convert = convert,
 };
 

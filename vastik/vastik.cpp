@@ -253,6 +253,10 @@ void show_counter_head(std::uint32_t count, Console& console) {
 
 }  // namespace
 
+wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
+  return {.opens_output = wavcsv::starts_as_riff_wave(input.look_at_start(12))};
+}
+
 const Ending& convert(Console& console, wavcsv::Session& session) {
   const wavcsv::WavStart start = wavcsv::read_to_samples(session.input);
   show_skipped(start, console);
