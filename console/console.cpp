@@ -55,7 +55,10 @@ void Console::switch_to(Stream& stream) {
 
 void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   switch_to(stream);
-  if (&stream == &standard_error_) progress_.forget();  // the progress text before this one stays
+  if (&stream == &standard_error_) {
+    progress_.forget();  // the progress text before this one stays
+    if (!text.empty()) error_line_ended_ = text.back() == '\n';
+  }
   if (!stream.sink.converts()) {
     copy_into_block(stream.next, stream.limit, text.data(), text.size(), [this, &stream] { drain(stream); });
     return;
@@ -149,7 +152,11 @@ void Console::flush() {
 
 void Console::pause() {
   flush();
-  std::getc(in_);
+  bool got_no_line_end = !platform::pause_waits(in_, standard_error_.file) || std::getc(in_) == EOF;
+  if (got_no_line_end && standard_error_.sink.is_terminal() && !error_line_ended_) {
+    write(standard_error_, "\n", TextKind::program);
+    flush();
+  }
 }
 
 }  // namespace wavcsv

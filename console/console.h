@@ -83,7 +83,10 @@ class Console {
   // Flushes, then tells whether every byte written to standard output so far has reached it (the answer to
   // --help or --version is the whole result of such a run).
   bool output_written();
-  // Reads one byte from standard input and drops it (nothing happens at the end of the input).
+  // Reads one byte from standard input and drops it (nothing happens at the end of the input). A terminal input
+  // is read only where the pause can be answered (platform::pause_waits); otherwise the pause goes on at once.
+  // On a terminal standard error a pause that got no line end (it did not wait, or the input ended) is followed
+  // by one, unless its text ended in one, so that the shell's prompt starts on a line of its own.
   void pause();
   std::FILE* input() const { return in_; }
 
@@ -107,6 +110,8 @@ class Console {
   Stream standard_error_;
   Stream* current_ = nullptr;
   ProgressSight progress_sight_;
+  // On a terminal: whether the last text written to standard error ended in a line end.
+  bool error_line_ended_ = true;
   // On a terminal: where the last progress text on standard error stands while nothing has been written after
   // it, so that the next one replaces it instead of following it.
   ProgressCoalescing progress_;

@@ -32,6 +32,11 @@ bool same_file(std::FILE* stream, const FileName& name);
 bool is_null_device(std::FILE* stream);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
 void discard_typed_ahead(std::FILE* stream);
+// Whether a pause that reads `in` waits for its answer. Input that is no terminal (a pipe, a file, the null
+// device) is read as it is: true. A terminal can be answered only where the pause's text stands, so `err` must be
+// a terminal too, and a background job of the terminal (POSIX: its foreground process group is another one) would
+// be stopped by its read: false for either.
+bool pause_waits(std::FILE* in, std::FILE* err);
 // Makes `stream`, which has read the first bytes of its file, read the file from byte `offset` on as its bytes
 // stand. Windows reads a stream opened in text mode with its CR LF pairs and its 0x1A byte taken as text: such a
 // stream is set back to `offset` and true says that what it read past there must be read again. False where the

@@ -72,6 +72,16 @@ void discard_typed_ahead(std::FILE* stream) {
   if (fd >= 0 && isatty(fd)) tcflush(fd, TCIFLUSH);
 }
 
+// A terminal that is not the program's controlling one (tcgetpgrp fails) has no job that its read could stop.
+bool pause_waits(std::FILE* in, std::FILE* err) {
+  int fd = fileno(in);
+  if (fd < 0 || isatty(fd) == 0) return true;
+  int err_fd = fileno(err);
+  if (err_fd < 0 || isatty(err_fd) == 0) return false;
+  pid_t foreground = tcgetpgrp(fd);
+  return foreground == -1 || foreground == getpgrp();
+}
+
 // A POSIX stream has no text mode: its bytes come as they are.
 bool read_rest_as_bytes(std::FILE*, long) { return false; }
 
@@ -117,14 +127,12 @@ const char* locale_name() {
   return nullptr;
 }
 
-// True when the codeset part of a locale name (after the point, up to an @modifier) is UTF-8 or utf8, in any
-// case: "en_US.UTF-8", "de_DE.utf8".
-bool names_utf8(const char* name) {
+// The codeset part of a locale name (after the point, up to an @modifier): "eucJP" of "ja_JP.eucJP@x"; empty
+// when the name has none ("en_US").
+std::string codeset_of(const char* name) {
   const char* point = name != nullptr ? std::strchr(name, '.') : nullptr;
-  if (point == nullptr) return false;
-  std::string_view codeset(point + 1, std::strcspn(point + 1, "@"));
-  return (codeset.size() == 5 && strncasecmp(codeset.data(), "utf-8", 5) == 0) ||
-         (codeset.size() == 4 && strncasecmp(codeset.data(), "utf8", 4) == 0);
+  if (point == nullptr) return "";
+  return std::string(point + 1, std::strcspn(point + 1, "@"));
 }
 
 // True when `codeset` is one of `names`, in any case.
@@ -133,24 +141,58 @@ bool is_one_of(const std::string& codeset, std::initializer_list<const char*> na
                      [&codeset](const char* name) { return strcasecmp(codeset.c_str(), name) == 0; });
 }
 
+bool is_shift_jis(const std::string& codeset) {
+  return is_one_of(codeset, {"SJIS", "CP932", "SHIFT_JIS", "WINDOWS-31J"});
+}
+
+bool is_ascii(const std::string& codeset) { return is_one_of(codeset, {"ANSI_X3.4-1968", "ASCII", "US-ASCII"}); }
+
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+
+// True when iconv writes text of code page 932 in `codeset` and ASCII stays as it is there, as it does in every
+// terminal's encoding (not in UTF-16 or EBCDIC).
+bool writes_terminal_text(const std::string& codeset) {
+  iconv_t converter = iconv_open(codeset.c_str(), "CP932");
+  if (converter == no_converter) return false;
+  char ascii[] = "A\n";
+  char made[16] = {};
+  char* in = ascii;
+  char* out = made;
+  std::size_t in_left = 2;
+  std::size_t out_left = sizeof made;
+  bool same = iconv(converter, &in, &in_left, &out, &out_left) == 0 && sizeof made - out_left == 2 &&
+              std::memcmp(made, ascii, 2) == 0;
+  iconv_close(converter);
+  return same;
+}
+
+// The encoding of a locale that cannot be loaded, by the codeset in its name: none at all is what the C library
+// then takes, its C locale, so UTF-8 as the C locale is taken; UTF-8 in any spelling ("utf8", "UTF-8") and ASCII
+// as UTF-8; Shift_JIS as it is; another one iconv writes as that one ("eucJP"); one it does not know as the C
+// locale too.
+std::string encoding_named(const char* name) {
+  std::string codeset = codeset_of(name);
+  if (codeset.empty() || is_ascii(codeset) || is_one_of(codeset, {"UTF-8", "UTF8"})) return "UTF-8";
+  if (is_shift_jis(codeset)) return "";
+  return writes_terminal_text(codeset) ? codeset : "UTF-8";
+}
+
 // The encoding of a terminal under the user's locale (LC_ALL, LC_CTYPE or LANG), as iconv names it; empty when
 // it is the programs' own, code page 932 or Shift_JIS, whose bytes go as they are. The locale is read without
 // changing the program's own: nothing the programs print or parse depends on it. The C and POSIX locales
 // (and no locale variable at all) name ASCII, which no terminal of today is limited to: they are taken as
 // UTF-8. A locale that is not installed (common in containers and over SSH) cannot be loaded; its name's
-// codeset then decides between UTF-8 and the bytes as they are.
+// codeset then decides (encoding_named).
 std::string terminal_encoding() {
   locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user == static_cast<locale_t>(nullptr)) return names_utf8(locale_name()) ? "UTF-8" : "";
+  if (user == static_cast<locale_t>(nullptr)) return encoding_named(locale_name());
   const char* codeset = nl_langinfo_l(CODESET, user);
   std::string encoding = codeset != nullptr ? codeset : "";
   freelocale(user);
-  if (is_one_of(encoding, {"ANSI_X3.4-1968", "ASCII", "US-ASCII"})) return "UTF-8";
-  if (is_one_of(encoding, {"SJIS", "CP932", "SHIFT_JIS", "WINDOWS-31J"})) return "";
+  if (is_ascii(encoding)) return "UTF-8";
+  if (is_shift_jis(encoding)) return "";
   return encoding;
 }
-
-const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
 
 }  // namespace
 

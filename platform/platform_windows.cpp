@@ -123,6 +123,15 @@ void discard_typed_ahead(std::FILE* stream) {
   if (h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0) FlushConsoleInputBuffer(h);
 }
 
+// Windows has no background jobs: a console input waits when standard error is a console too.
+bool pause_waits(std::FILE* in, std::FILE* err) {
+  HANDLE input = handle_of(in);
+  HANDLE error = handle_of(err);
+  DWORD mode = 0;
+  if (input == INVALID_HANDLE_VALUE || GetConsoleMode(input, &mode) == 0) return true;
+  return error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode) != 0;
+}
+
 namespace {
 
 constexpr std::size_t wide_capacity = sizeof FileName{}.wide / sizeof(wchar_t) - 1;

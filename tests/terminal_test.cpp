@@ -31,16 +31,24 @@ using namespace testing_support;
 // Variables put into a program's environment: a name and its value; an empty value unsets the variable.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+// What stands in place of the terminal for a program on it, and whether it runs as a job of its own.
+struct TerminalWiring {
+  int input_from = -1;      // a descriptor that takes standard input in place of the terminal
+  int error_to = -1;        // one that takes standard error
+  bool background = false;  // a background job: a process group that is not the terminal's foreground group
+};
+
 // A program started on a pseudo-terminal with LC_ALL set to `locale` (or with the variables of `environment`).
 // Without `echo` the terminal does not show what is typed, so everything read from it is the program's own
-// output. An `error_to` descriptor takes standard error in place of the terminal.
+// output. A background job is started by a shell that waits for it in the foreground group; a job stopped by its
+// terminal (SIGTTIN) is ended, and the shell's exit status is 128 + the signal's number.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
            const char* locale, bool echo = true)
       : Terminal(program, args, folder, Environment{{"LC_ALL", locale}}, echo) {}
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-           const Environment& environment, bool echo = true, int error_to = -1) {
+           const Environment& environment, bool echo = true, TerminalWiring wiring = {}) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -59,15 +67,22 @@ class Terminal {
         else
           setenv(name.c_str(), value.c_str(), 1);
       }
-      if (error_to >= 0) dup2(error_to, 2);
+      if (wiring.input_from >= 0) dup2(wiring.input_from, 0);
+      if (wiring.error_to >= 0) dup2(wiring.error_to, 2);
       if (chdir(folder.c_str()) != 0) _exit(127);
       alarm(60);
+      if (wiring.background) run_as_background_job();
       execv(argv[0], argv.data());
       _exit(127);
     }
   }
   ~Terminal() {
     if (fd_ >= 0) close(fd_);
+  }
+  // Reads until the program has ended (it has closed the terminal) or `time` has passed; true when it has.
+  bool ends_within(std::chrono::milliseconds time) {
+    wait_until([](const std::string&) { return false; }, time);
+    return closed_;
   }
   // Reads until the program has printed `text` or 20 seconds have passed.
   bool wait_for(const std::string& text) {
@@ -106,13 +121,36 @@ class Terminal {
     if (poll(&p, 1, 100) <= 0) return true;
     char buffer[65536];
     ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
     seen_.append(buffer, static_cast<std::size_t>(n));
     return true;
   }
 
+  // In the child: the rest of the child runs in a process group of its own, which its parent (in the terminal's
+  // foreground group) waits for.
+  static void run_as_background_job() {
+    pid_t job = fork();
+    if (job < 0) _exit(127);
+    if (job == 0) {
+      setpgid(0, 0);
+      return;
+    }
+    setpgid(job, job);
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      kill(job, SIGKILL);
+      _exit(128 + WSTOPSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  }
+
   pid_t pid_ = -1;
   int fd_ = -1;
+  bool closed_ = false;
   std::string seen_;
 };
 
@@ -132,6 +170,73 @@ TEST(VastikOnATerminal, LineTypedAheadIsDropped) {
   EXPECT_EQ(terminal.finish(), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "typed-ahead.csv"));
   EXPECT_EQ(read_file(folder / "out.csv"), sjis(mono3_csv));
+}
+
+// --- When the pause waits -------------------------------------------------------------------------------------
+
+// A pause reads its terminal only where it can be answered: standard error (where its text stands) is the
+// terminal too, and the program is in the terminal's foreground group. Otherwise it goes on at once, and on a
+// terminal standard error a line end follows its text when the text has none, so the shell's prompt starts on
+// its own line. Standard input from a pipe or a file is read as it always is (the e2e tests). The runs: dremlo
+// converts mono3 (its pause text has no line end); vastik with one argument (its text ends in a line end).
+TEST(ProgramsOnATerminal, PauseWaitsOnlyWhereItCanBeAnswered) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  namespace e = expected;
+  enum class Wired : std::uint8_t { terminal, error_to_file, background, input_from_null };
+  struct Case {
+    const char* what;
+    bool vastik;
+    Wired wired;
+    bool waits;
+    int code;
+    std::string screen_end;  // the end of what the terminal got (UTF-8, its CR LF line ends)
+    std::string error_file;  // what the file on standard error got (Shift_JIS)
+  };
+  const std::string wrong = e::wrong_arguments(e::vastik::usage);
+  std::string wrong_on_screen;
+  for (char c : wrong) wrong_on_screen += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const Case cases[] = {
+      {"dremlo in the foreground: waits for Enter", false, Wired::terminal, true, 0, e::press_enter, ""},
+      {"dremlo, standard error to a file: goes on", false, Wired::error_to_file, false, 0, "", sjis(e::press_enter)},
+      {"dremlo as a background job: goes on, a line end after the text", false, Wired::background, false, 0,
+       e::press_enter + "\r\n", ""},
+      {"vastik as a background job: its text's line end is the only one", true, Wired::background, false, 10,
+       wrong_on_screen, ""},
+      {"dremlo, input from /dev/null: a line end after the text", false, Wired::input_from_null, false, 0,
+       e::press_enter + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    write_file(folder / "in.csv", sjis(mono3_csv));
+    int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int error_file = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(null_input, 0);
+    ASSERT_GE(error_file, 0);
+    TerminalWiring wiring{.input_from = c.wired == Wired::input_from_null ? null_input : -1,
+                          .error_to = c.wired == Wired::error_to_file ? error_file : -1,
+                          .background = c.wired == Wired::background};
+    std::vector<std::string> args =
+        c.vastik ? std::vector<std::string>{"x"} : std::vector<std::string>{"in.csv", "out.wav"};
+    Terminal terminal(c.vastik ? vastik_path() : dremlo_path(), args, folder.path(), Environment{{"LC_ALL", "C.UTF-8"}},
+                      false, wiring);
+    close(null_input);
+    close(error_file);
+    if (c.waits) {
+      ASSERT_TRUE(terminal.wait_for(c.screen_end));
+      EXPECT_FALSE(terminal.ends_within(std::chrono::milliseconds(500))) << "it did not wait for Enter";
+      terminal.type("\n");
+    } else if (!terminal.ends_within(std::chrono::seconds(20))) {
+      ADD_FAILURE() << "it waited for Enter";
+      terminal.type("\n");
+    }
+    EXPECT_EQ(terminal.finish(), c.code);
+    EXPECT_TRUE(terminal.seen().ends_with(c.screen_end)) << terminal.seen();
+    EXPECT_EQ(read_file(folder / "err.txt"), c.error_file);
+    if (!c.vastik) {
+      EXPECT_EQ(read_file(folder / "out.wav"), mono3);
+    }
+  }
 }
 
 // --- What the screen shows ------------------------------------------------------------------------------------
@@ -289,8 +394,9 @@ TEST(ProgramsOnATerminal, ScreenEndsAsThePipedBytesLeaveIt) {
 
 // On a terminal a count of more than seven digits widens the counter to its own width, so that the numbers
 // cover the head's blanks (10000000/10000000, not 1000000010000000), and a line end follows the last counter
-// text, so that the final count stays when the early-end message (or the shell's prompt) comes after it. A pipe
-// gets the bytes as they are: seven columns, and no line end.
+// text, so that the final count stays when the early-end message (or the shell's prompt) comes after it. A
+// stream's placeholder count is not shown there. A pipe gets the bytes as they are: seven columns, the
+// placeholder, and no line end.
 TEST(VastikOnATerminal, CounterStaysOnItsLine) {
   if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
   namespace e = expected;
@@ -311,6 +417,13 @@ TEST(VastikOnATerminal, CounterStaysOnItsLine) {
        make_wav({.data_size = 20000010}, many_samples(10000004) + "x"), 13,
        "10000005/10000005\n" + e::vastik::early_end(2) + "\n", "10000004\r10000005\r" + e::vastik::early_end(2)},
       {"no sample", make_wav({}, ""), 0, "       /0\n\n", "       /0\r"},
+      // A stream's count is a placeholder: a terminal shows the number of samples read and no total.
+      {"a stream of three samples", make_wav({.data_size = 0xFFFFFFFF}, "abcdef"), 0, "      3\n\n",
+       "       /2147483647\r      1\r      2\r      3\r"},
+      {"a stream of no sample", make_wav({.data_size = 0x7FFF0000}, ""), 0, "      0\n\n", "       /1073709056\r"},
+      {"a stream that ends inside its third sample", make_wav({.data_size = 0xFFFFFFFF}, "abcde"), 13,
+       "      3\n" + e::vastik::early_end(2) + "\n",
+       "       /2147483647\r      1\r      2\r      3\r" + e::vastik::early_end(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,33 +490,56 @@ TEST(VastikOnATerminal, CounterMovesWhileTheSamplesCome) {
   EXPECT_EQ(terminal.finish(), 13);
 }
 
+// `utf8` in `encoding`, which holds each of its characters.
+std::string utf8_as(const std::string& utf8, const char* encoding) {
+  iconv_t cd = iconv_open(encoding, "UTF-8");
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* o = out.data();
+  std::size_t out_left = out.size();
+  bool whole = cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &in, &in_left, &o, &out_left) == 0;
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  out.resize(whole ? out.size() - out_left : 0);
+  return out;
+}
+
 // A locale that is not installed (common in containers and over SSH) cannot be loaded; the codeset in its name
-// then says whether the terminal is UTF-8, and LC_ALL comes before LC_CTYPE, LC_CTYPE before LANG. The names
-// with xx_YY are installed nowhere; en_US.UTF-8 is missing on a bare system, and says UTF-8 where it is there.
+// then says what the terminal is, and LC_ALL comes before LC_CTYPE, LC_CTYPE before LANG. A name without a codeset
+// is one the C library takes as its C locale, so UTF-8; a codeset that iconv writes is the terminal's (EUC-JP,
+// ISO-8859-1), one that keeps no ASCII (UTF-16) or that iconv does not know is taken as the C locale too, and
+// Shift_JIS leaves the bytes as they are. The names with xx_YY are installed nowhere; en_US.UTF-8 and en_US are
+// missing on a bare system, and say UTF-8 where they are there.
 TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
   if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  const std::string message = expected::wrong_arguments(expected::vastik::usage);
+  // ISO-8859-1 has none of the message's Japanese characters: each shows as a `?`, and ： as its near form.
+  const std::string latin1_usage = "\?\?\?:vastik <wav\?\?\?\?\?> <\?\?\?\?csv\?\?\?\?\?>\n";
   struct Case {
     const char* lc_all;  // "": not set
     const char* lc_ctype;
     const char* lang;
-    bool utf8;
+    std::string shown;  // a text of the message as the terminal gets it
   };
   const Case cases[] = {
-      {"", "", "en_US.UTF-8", true},
-      {"", "", "xx_YY.utf8", true},
-      {"", "", "xx_YY.uTf-8@euro", true},
-      {"", "", "xx_YY.ISO-8859-1", false},
-      {"", "", "xx_YY", false},
-      {"", "", "xx_YY.UTF-16", false},
-      {"", "xx_YY.UTF8", "C", true},           // LC_CTYPE before LANG
-      {"", "xx_YY.EUC-JP", "C.UTF-8", false},  // the same when it says no
-      {"xx_YY.utf-8", "C", "C", true},         // LC_ALL before both
-      {"xx_YY.SJIS", "C.UTF-8", "C.UTF-8", false},
-      {"C", "", "xx_YY.SJIS", true},  // a locale that loads says what it is: C, taken as UTF-8
+      {"", "", "en_US.UTF-8", message},
+      {"", "", "xx_YY.utf8", message},
+      {"", "", "xx_YY.uTf-8@euro", message},
+      {"", "", "xx_YY.ISO-8859-1", latin1_usage},
+      {"", "", "xx_YY", message},
+      {"", "", "en_US", message},
+      {"", "", "xx_YY.eucJP", utf8_as(message, "EUC-JP")},
+      {"", "", "xx_YY.UTF-16", message},
+      {"", "", "xx_YY.NO-SUCH-CODESET", message},
+      {"", "xx_YY.UTF8", "C", message},                             // LC_CTYPE before LANG
+      {"", "xx_YY.EUC-JP", "C.UTF-8", utf8_as(message, "EUC-JP")},  // the same for another codeset
+      {"xx_YY.utf-8", "C", "C", message},                           // LC_ALL before both
+      {"xx_YY.SJIS", "C.UTF-8", "C.UTF-8", sjis(message)},
+      {"C", "", "xx_YY.SJIS", message},  // a locale that loads says what it is: C, taken as UTF-8
   };
-  const std::string message = expected::wrong_arguments(expected::vastik::usage);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("LC_ALL=") + c.lc_all + " LC_CTYPE=" + c.lc_ctype + " LANG=" + c.lang);
+    ASSERT_FALSE(c.shown.empty());
     ScratchFolder folder;
     Terminal terminal(vastik_path(), {"x"}, folder.path(),
                       Environment{{"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}}, false);
@@ -411,7 +547,7 @@ TEST(ProgramsOnATerminal, LocaleThatIsNotInstalledGoesByItsName) {
     EXPECT_EQ(terminal.finish(), 10);
     std::string shown = terminal.seen();  // the terminal's CR LF for each line end back to LF
     for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;) shown.erase(at, 1);
-    EXPECT_NE(shown.find(c.utf8 ? message : sjis(message)), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
   }
 }
 
@@ -487,7 +623,7 @@ TEST_P(TerminalEncodings, ScreenInTheLocalesCharacterSetPipeInShiftJis) {
 
   int error[2];
   ASSERT_EQ(pipe(error), 0);
-  Terminal terminal(dremlo_path(), {"in.csv", "out.wav"}, folder.path(), environment, false, error[1]);
+  Terminal terminal(dremlo_path(), {"in.csv", "out.wav"}, folder.path(), environment, false, {.error_to = error[1]});
   close(error[1]);
   ASSERT_TRUE(terminal.wait_for("otdsn=[out.wav]\r\n"));
   terminal.type("\n");

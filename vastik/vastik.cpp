@@ -241,8 +241,14 @@ std::size_t decimal_digits(std::uint32_t count) {
 
 // "       /%d\r" before the first counter. On a terminal a count of more than seven digits widens the head and
 // every counter to its own width, so that the numbers still cover the blanks: 10000000/10000000, not
-// 1000000010000000. A pipe or a file gets the texts as they are.
-void show_counter_head(std::uint32_t count, Console& console) {
+// 1000000010000000. A stream's count is a placeholder, which a terminal is not shown: its head there is the
+// counter of no sample yet, "      0", so that the screen ends with the number of samples read. A pipe or a file
+// gets the texts as they are.
+void show_counter_head(std::uint32_t count, bool stream, Console& console) {
+  if (stream && console.error_is_terminal()) {
+    console.progress_commit(Counter{}.put_current(console.progress_room(Counter::stride)));
+    return;
+  }
   std::size_t digits = decimal_digits(count);
   if (digits > Counter::columns && console.error_is_terminal()) {
     console.err(std::string_view("   ", digits - Counter::columns));
@@ -264,7 +270,7 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
   show_and_write_header(header, console, session.output);
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
-  show_counter_head(count, console);
+  show_counter_head(count, start.is_stream(), console);
   StreamEnd end = StreamEnd::announced;
   const Ending* stopped = start.is_stream() ? dump_stream(count, session.input, session.output, console, end)
                                             : dump_samples(count, session.input, session.output, console);

@@ -84,6 +84,7 @@ echo "== interactive mode on a console"
 python3 tests/wine/typed_ahead.py build/windows/bin/vastik.exe
 python3 tests/wine/console_text.py build/windows/bin/vastik.exe
 python3 tests/wine/typed_names.py build/windows/bin/vastik.exe
+python3 tests/wine/pause_waits.py build/windows/bin/vastik.exe
 
 echo "== the end-to-end cases against the .exe files"
 ctest --preset wine

@@ -23,12 +23,16 @@ def wav(samples):
 
 
 class Terminal:
-    def __init__(self, argv, folder):
+    def __init__(self, argv, folder, error_to=None):
+        """Starts `argv` in `folder` on a pseudo-terminal; standard error goes to the file `error_to` if given."""
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(folder)
+            if error_to is not None:
+                os.dup2(os.open(error_to, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), 2)
             os.execvp(argv[0], argv)
         self.seen = b""
+        self.code = None
 
     def settle(self, quiet=1.0, limit=60.0):
         """Reads until the program has printed something and then nothing for `quiet` seconds."""
@@ -52,6 +56,13 @@ class Terminal:
 
     def type(self, text):
         os.write(self.fd, text)
+
+    def ended(self):
+        """Whether the program has ended (reaped then); its exit status is self.code."""
+        pid, status = os.waitpid(self.pid, os.WNOHANG)
+        if pid:
+            self.code = os.waitstatus_to_exitcode(status)
+        return bool(pid)
 
     def wait(self, limit=60.0):
         """Reads what is left until the program ends; returns its exit status."""
