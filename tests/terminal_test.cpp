@@ -33,14 +33,15 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // A program started on a pseudo-terminal with LC_ALL set to `locale` (or with the variables of `environment`).
 // Without `echo` the terminal does not show what is typed, so everything read from it is the program's own
-// output. An `error_to` descriptor takes standard error in place of the terminal.
+// output. An `error_to` descriptor takes standard error in place of the terminal, and an `output_to` descriptor
+// standard output.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
            const char* locale, bool echo = true)
       : Terminal(program, args, folder, Environment{{"LC_ALL", locale}}, echo) {}
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
-           const Environment& environment, bool echo = true, int error_to = -1) {
+           const Environment& environment, bool echo = true, int error_to = -1, int output_to = -1) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -60,6 +61,7 @@ class Terminal {
           setenv(name.c_str(), value.c_str(), 1);
       }
       if (error_to >= 0) dup2(error_to, 2);
+      if (output_to >= 0) dup2(output_to, 1);
       if (chdir(folder.c_str()) != 0) _exit(127);
       alarm(60);
       execv(argv[0], argv.data());
@@ -96,6 +98,8 @@ class Terminal {
     waitpid(pid_, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // True while the program has not ended.
+  bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
   // Every byte the terminal got from the program.
   const std::string& seen() const { return seen_; }
 
@@ -132,6 +136,34 @@ TEST(VastikOnATerminal, LineTypedAheadIsDropped) {
   EXPECT_EQ(terminal.finish(), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "typed-ahead.csv"));
   EXPECT_EQ(read_file(folder / "out.csv"), sjis(mono3_csv));
+}
+
+// `dremlo in.csv - | sox -t wav - out.flac`: standard output, a pipe, is closed before the closing prompt waits
+// for Enter at the terminal, so that the pipe's reader gets the whole WAV file and its end while dremlo waits.
+TEST(DremloOnATerminal, PipeReaderGetsTheEndOfTheWavWhileThePromptWaits) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(mono3_csv));
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  Terminal terminal(dremlo_path(), {"in.csv", "-"}, folder.path(), {{"LC_ALL", "C.UTF-8"}}, false, -1, ends[1]);
+  close(ends[1]);
+  // The end of the pipe, or 20 seconds without it.
+  std::string wav;
+  bool ended = false;
+  for (pollfd p{ends[0], POLLIN, 0}; !ended && poll(&p, 1, 20000) > 0;) {
+    char block[4096];
+    ssize_t n = read(ends[0], block, sizeof block);
+    if (n > 0) wav.append(block, static_cast<std::size_t>(n));
+    ended = n <= 0;
+  }
+  close(ends[0]);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(wav == mono3);
+  ASSERT_TRUE(terminal.wait_for(expected::press_enter));
+  EXPECT_TRUE(terminal.running()) << "dremlo ended before Enter was typed";
+  terminal.type("\n");
+  EXPECT_EQ(terminal.finish(), 0);
 }
 
 // --- What the screen shows ------------------------------------------------------------------------------------
