@@ -328,7 +328,9 @@ struct Row {
   int code;
   std::string err;            // UTF-8: all of standard error
   std::string wav;            // all of standard output after out_before
-  bool posix_device = false;  // names /dev/stdout, which a Windows program lacks
+  bool posix_only = false;    // names /dev/stdout, or needs a file opened with O_APPEND, which Windows lacks
+  std::string input = "";     // UTF-8 text of standard input, written in Shift_JIS
+  Wiring in = Wiring::file;
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
@@ -345,10 +347,22 @@ const std::string plain_display8 = ed::header_display({{"RIFF", "a"}, {"42", "b"
                                                        {"88200", "i"}, {"2", "j"}, {"16", "k"}, {"data", "l"},
                                                        {"8", "m"}});
 
+// Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The WAV file on
+// standard output has them as a WAV file does, on Windows too.
+const std::string text_mode_csv = plain_header("6") + "2573\n10\n26\n";
+const std::string text_mode_display = ed::header_display(
+    {{"RIFF", "a"}, {"42", "b"}, {"WAVE", "c"}, {"fmt ", "d"}, {"16", "e"}, {"1", "f"}, {"1", "g"}, {"44100", "h"},
+     {"88200", "i"}, {"2", "j"}, {"16", "k"}, {"data", "l"}, {"6", "m"}});
+const std::string text_mode_wav = plain_wav(6, sample_bytes({2573, 10, 26}));
+
 const std::vector<Row> rows = {
     // clang-format off
     {"dash_to_a_pipe", {"in.csv", "-"}, mono3_csv, Wiring::pipe, nullptr, "", 0, dash_echo + mono3_display + ok, mono3},
     {"dash_to_a_file", {"in.csv", "-"}, mono3_csv, Wiring::file, nullptr, "", 0, dash_echo + mono3_display + ok, mono3},
+    {"text_mode_bytes_to_a_file", {"in.csv", "-"}, text_mode_csv, Wiring::file, nullptr, "", 0,
+     dash_echo + text_mode_display + ok, text_mode_wav},
+    {"text_mode_bytes_through_pipes", {"-", "-"}, "", Wiring::pipe, nullptr, "", 0,
+     expected::echo("-", "-") + text_mode_display + ok, text_mode_wav, false, text_mode_csv, Wiring::ended_pipe},
     {"dev_stdout_to_a_pipe", {"in.csv", "/dev/stdout"}, mono3_csv, Wiring::pipe, nullptr, "", 0,
      expected::echo("in.csv", "/dev/stdout") + mono3_display + ok, mono3, true},
     {"stream_to_a_pipe_keeps_the_placeholders", {"in.csv", "-"}, stream_csv, Wiring::pipe, nullptr, "", 0,
@@ -359,7 +373,7 @@ const std::vector<Row> rows = {
     {"stream_after_other_bytes_gets_its_sizes_where_it_stands", {"in.csv", "-"}, stream_csv, Wiring::file, nullptr,
      "abc", 0, dash_echo + stream_display + ok, streams::sized3},
     {"stream_to_a_file_opened_for_appending_keeps_the_placeholders", {"in.csv", "-"}, stream_csv,
-     Wiring::appended_file, nullptr, "abc", 0, dash_echo + stream_display + ok, placeholders3},
+     Wiring::appended_file, nullptr, "abc", 0, dash_echo + stream_display + ok, placeholders3, true},
     {"stream_to_dev_stdout_on_a_file_gets_its_sizes", {"in.csv", "/dev/stdout"}, stream_csv, Wiring::file, nullptr,
      "", 0, expected::echo("in.csv", "/dev/stdout") + stream_display + ok, streams::sized3, true},
     {"early_end", {"in.csv", "-"}, plain_header("8") + "1\n2\n", Wiring::pipe, nullptr, "", 13,
@@ -379,11 +393,12 @@ class DremloToStandardOutput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DremloToStandardOutput, GetsTheWavAloneAndTheTextsGoToStandardError) {
   const Row& r = GetParam();
-  if (r.posix_device && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device by its name";
+  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device or O_APPEND";
   ScratchFolder folder;
   const std::string csv = sjis(r.csv);
   write_file(folder / "in.csv", csv);
-  RunOptions options{.folder = folder.path(), .out = r.out, .out_before = r.out_before};
+  const std::string input = sjis(r.input);
+  RunOptions options{.input = input, .folder = folder.path(), .in = r.in, .out = r.out, .out_before = r.out_before};
   if (r.out_file != nullptr) options.out_file = folder / r.out_file;
   ProgramRun run = run_program(dremlo_path(), r.args, options);
   EXPECT_EQ(run.code, r.code);

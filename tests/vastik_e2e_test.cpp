@@ -572,11 +572,16 @@ struct Row {
   std::string err;            // UTF-8: all of standard error
   std::string csv;            // UTF-8: all of standard output after out_before
   bool posix_device = false;  // names /dev/stdout, which a Windows program lacks
+  Wiring in = Wiring::file;
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
 const std::string dash_echo = expected::echo("in.wav", "-");
+// Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The CSV on standard
+// output is written as a CSV file is: on Windows with CR LF line ends.
+const std::string text_mode_wav = make_wav({}, sample_bytes({2573, 10, 26}));
+const std::string text_mode_csv = mono_header(6) + "2573\n10\n26\n";
 const std::string stream_file = streams::stream_wav(0x7FFF0000, streams::samples3);
 const std::string stream_display = chunks::mono3_display_with(
     {{FieldIndex::riff_size, {"FFFFFFFF", "-1"}}, {FieldIndex::data_size, {"7FFF0000", "2147418112"}}});
@@ -603,6 +608,10 @@ const Row rows[] = {
      dash_echo + mono3_display + counter3, mono3_csv},
     {"dash_from_standard_input", {"-", "-"}, mono3, "", Wiring::pipe, nullptr, "", 0,
      expected::echo("-", "-") + mono3_display + counter3, mono3_csv},
+    {"text_mode_bytes_to_a_file", {"in.wav", "-"}, "", text_mode_wav, Wiring::file, nullptr, "", 0,
+     dash_echo + mono3_display + counter3, text_mode_csv},
+    {"text_mode_bytes_through_pipes", {"-", "-"}, text_mode_wav, "", Wiring::pipe, nullptr, "", 0,
+     expected::echo("-", "-") + mono3_display + counter3, text_mode_csv, false, Wiring::ended_pipe},
     {"skipped_chunk_lines_stand_before_the_display", {"in.wav", "-"}, "",
      chunked_wav({}, "", chunks::ffmpeg_list, chunks::mono3_data), Wiring::pipe, nullptr, "", 0,
      dash_echo + chunks::list26 + mono3_display + counter3, mono3_csv},
@@ -641,7 +650,7 @@ TEST_P(VastikToStandardOutput, GetsTheCsvAloneAndTheTextsGoToStandardError) {
   if (r.posix_device && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device by its name";
   ScratchFolder folder;
   write_file(folder / "in.wav", r.wav);
-  RunOptions options{.input = r.input, .folder = folder.path(), .out = r.out, .out_before = r.out_before};
+  RunOptions options{.input = r.input, .folder = folder.path(), .in = r.in, .out = r.out, .out_before = r.out_before};
   if (r.out_file != nullptr) options.out_file = folder / r.out_file;
   ProgramRun run = run_program(vastik_path(), r.args, options);
   EXPECT_EQ(run.code, r.code);
