@@ -328,7 +328,9 @@ struct Row {
   int code;
   std::string err;            // UTF-8: all of standard error
   std::string wav;            // all of standard output after out_before
-  bool posix_only = false;    // names /dev/stdout, or needs a file opened with O_APPEND, which Windows lacks
+  // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
+  // Wine does not tell (its file, its absence).
+  bool posix_only = false;
   std::string input = "";     // UTF-8 text of standard input, written in Shift_JIS
   Wiring in = Wiring::file;
 };
@@ -380,12 +382,12 @@ const std::vector<Row> rows = {
      dash_echo + plain_display8 + ed::early_end, plain_wav(8, sample_bytes({1, 2}))},
     // `dremlo in.csv out.wav > out.wav`
     {"output_file_that_standard_output_is_on", in_out, mono3_csv, Wiring::file, "out.wav", "", 0,
-     expected::echo("in.csv", "out.wav") + mono3_display + ok, mono3},
+     expected::echo("in.csv", "out.wav") + mono3_display + ok, mono3, true},
     // `dremlo in.csv - >> in.csv`: nothing is written.
     {"dash_on_the_input_file_is_refused", {"in.csv", "-"}, mono3_csv, Wiring::appended_file, "in.csv", "", 12,
-     dash_echo + expected::same_file("-"), ""},
+     dash_echo + expected::same_file("-"), "", true},
     {"closed_standard_output_cannot_be_opened", {"in.csv", "-"}, mono3_csv, Wiring::closed, nullptr, "", 12,
-     dash_echo + expected::open_failed("-"), ""},
+     dash_echo + expected::open_failed("-"), "", true},
     // clang-format on
 };
 
@@ -393,7 +395,7 @@ class DremloToStandardOutput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DremloToStandardOutput, GetsTheWavAloneAndTheTextsGoToStandardError) {
   const Row& r = GetParam();
-  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device or O_APPEND";
+  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "POSIX only";
   ScratchFolder folder;
   const std::string csv = sjis(r.csv);
   write_file(folder / "in.csv", csv);

@@ -571,7 +571,9 @@ struct Row {
   int code;
   std::string err;            // UTF-8: all of standard error
   std::string csv;            // UTF-8: all of standard output after out_before
-  bool posix_device = false;  // names /dev/stdout, which a Windows program lacks
+  // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
+  // Wine does not tell (its file, its absence).
+  bool posix_only = false;
   Wiring in = Wiring::file;
 };
 
@@ -633,13 +635,13 @@ const Row rows[] = {
      expected::echo("in.wav", "/dev/fd/1") + mono3_display + counter3, mono3_csv, true},
     // `vastik in.wav out.csv > out.csv`
     {"output_file_that_standard_output_is_on", {"in.wav", "out.csv"}, "", mono3, Wiring::file, "out.csv", "", 0,
-     expected::echo("in.wav", "out.csv") + mono3_display + counter3, mono3_csv},
+     expected::echo("in.wav", "out.csv") + mono3_display + counter3, mono3_csv, true},
     // `vastik in.wav - >> in.wav`: the input is not read into itself.
     {"dash_on_the_input_file_is_refused", {"in.wav", "-"}, "", mono3, Wiring::appended_file, "in.wav", "", 12,
-     dash_echo + expected::same_file("-"), ""},
+     dash_echo + expected::same_file("-"), "", true},
     // `vastik in.wav - >&-`
     {"closed_standard_output_cannot_be_opened", {"in.wav", "-"}, "", mono3, Wiring::closed, nullptr, "", 12,
-     dash_echo + expected::open_failed("-"), ""},
+     dash_echo + expected::open_failed("-"), "", true},
     // clang-format on
 };
 
@@ -647,7 +649,7 @@ class VastikToStandardOutput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(VastikToStandardOutput, GetsTheCsvAloneAndTheTextsGoToStandardError) {
   const Row& r = GetParam();
-  if (r.posix_device && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "a POSIX device by its name";
+  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "POSIX only";
   ScratchFolder folder;
   write_file(folder / "in.wav", r.wav);
   RunOptions options{.input = r.input, .folder = folder.path(), .in = r.in, .out = r.out, .out_before = r.out_before};
