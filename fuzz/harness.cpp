@@ -254,7 +254,7 @@ std::vector<std::string> code_chars(const Header& h, bool blanks_for_line_ends) 
 
 struct VastikExpected {
   int code = 0;
-  std::string out;      // the name echo and the header display
+  std::string out;  // the name echo and the header display
   std::string csv;
   std::string err;      // the counter and the ending's message
   std::string closing;  // after the counter: a line for each chunk that closes a stream

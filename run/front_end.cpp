@@ -136,7 +136,8 @@ OutputTo output_to(const Session& session) {
   if (session.mode == Mode::arguments && std::strcmp(session.output_name.bytes, "-") == 0)
     return OutputTo::standard_output;
   std::FILE* out = session.standard_output.file;
-  if (!session.standard_output.missing && !platform::is_null_device(out) && platform::same_file(out, session.output_name))
+  if (!session.standard_output.missing && !platform::is_null_device(out) &&
+      platform::same_file(out, session.output_name))
     return OutputTo::file_of_standard_output;
   return OutputTo::named_file;
 }

@@ -326,12 +326,12 @@ struct Row {
   const char* out_file;    // the folder's file that standard output is on; null: a file or pipe of its own
   std::string out_before;  // what standard output's file holds before the run
   int code;
-  std::string err;            // UTF-8: all of standard error
-  std::string wav;            // all of standard output after out_before
+  std::string err;  // UTF-8: all of standard error
+  std::string wav;  // all of standard output after out_before
   // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
   // Wine does not tell (its file, its absence).
   bool posix_only = false;
-  std::string input = "";     // UTF-8 text of standard input, written in Shift_JIS
+  std::string input = "";  // UTF-8 text of standard input, written in Shift_JIS
   Wiring in = Wiring::file;
 };
 
@@ -340,21 +340,50 @@ void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 const std::string dash_echo = expected::echo("in.csv", "-");
 // line 13 a placeholder (GStreamer's), and three sample lines
 const std::string stream_csv = streams::stream_header("2147418112") + streams::lines3;
-const std::string stream_display = ed::header_display(
-    {{"RIFF", "a"}, {"2147418112", "b"}, {"WAVE", "c"}, {"fmt ", "d"}, {"16", "e"}, {"1", "f"}, {"1", "g"},
-     {"44100", "h"}, {"88200", "i"}, {"2", "j"}, {"16", "k"}, {"data", "l"}, {"2147418112", "m"}});
+const std::string stream_display = ed::header_display({{"RIFF", "a"},
+                                                       {"2147418112", "b"},
+                                                       {"WAVE", "c"},
+                                                       {"fmt ", "d"},
+                                                       {"16", "e"},
+                                                       {"1", "f"},
+                                                       {"1", "g"},
+                                                       {"44100", "h"},
+                                                       {"88200", "i"},
+                                                       {"2", "j"},
+                                                       {"16", "k"},
+                                                       {"data", "l"},
+                                                       {"2147418112", "m"}});
 const std::string placeholders3 = make_wav({.riff_size = 0x7FFF0000, .data_size = 0x7FFF0000}, streams::samples3);
-const std::string plain_display8 = ed::header_display({{"RIFF", "a"}, {"42", "b"}, {"WAVE", "c"}, {"fmt ", "d"},
-                                                       {"16", "e"}, {"1", "f"}, {"1", "g"}, {"44100", "h"},
-                                                       {"88200", "i"}, {"2", "j"}, {"16", "k"}, {"data", "l"},
+const std::string plain_display8 = ed::header_display({{"RIFF", "a"},
+                                                       {"42", "b"},
+                                                       {"WAVE", "c"},
+                                                       {"fmt ", "d"},
+                                                       {"16", "e"},
+                                                       {"1", "f"},
+                                                       {"1", "g"},
+                                                       {"44100", "h"},
+                                                       {"88200", "i"},
+                                                       {"2", "j"},
+                                                       {"16", "k"},
+                                                       {"data", "l"},
                                                        {"8", "m"}});
 
 // Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The WAV file on
 // standard output has them as a WAV file does, on Windows too.
 const std::string text_mode_csv = plain_header("6") + "2573\n10\n26\n";
-const std::string text_mode_display = ed::header_display(
-    {{"RIFF", "a"}, {"42", "b"}, {"WAVE", "c"}, {"fmt ", "d"}, {"16", "e"}, {"1", "f"}, {"1", "g"}, {"44100", "h"},
-     {"88200", "i"}, {"2", "j"}, {"16", "k"}, {"data", "l"}, {"6", "m"}});
+const std::string text_mode_display = ed::header_display({{"RIFF", "a"},
+                                                          {"42", "b"},
+                                                          {"WAVE", "c"},
+                                                          {"fmt ", "d"},
+                                                          {"16", "e"},
+                                                          {"1", "f"},
+                                                          {"1", "g"},
+                                                          {"44100", "h"},
+                                                          {"88200", "i"},
+                                                          {"2", "j"},
+                                                          {"16", "k"},
+                                                          {"data", "l"},
+                                                          {"6", "m"}});
 const std::string text_mode_wav = plain_wav(6, sample_bytes({2573, 10, 26}));
 
 const std::vector<Row> rows = {
@@ -375,7 +404,7 @@ const std::vector<Row> rows = {
     {"stream_after_other_bytes_gets_its_sizes_where_it_stands", {"in.csv", "-"}, stream_csv, Wiring::file, nullptr,
      "abc", 0, dash_echo + stream_display + ok, streams::sized3},
     {"stream_to_a_file_opened_for_appending_keeps_the_placeholders", {"in.csv", "-"}, stream_csv,
-     Wiring::appended_file, nullptr, "abc", 0, dash_echo + stream_display + ok, placeholders3, true},
+     Wiring::appended, nullptr, "abc", 0, dash_echo + stream_display + ok, placeholders3, true},
     {"stream_to_dev_stdout_on_a_file_gets_its_sizes", {"in.csv", "/dev/stdout"}, stream_csv, Wiring::file, nullptr,
      "", 0, expected::echo("in.csv", "/dev/stdout") + stream_display + ok, streams::sized3, true},
     {"early_end", {"in.csv", "-"}, plain_header("8") + "1\n2\n", Wiring::pipe, nullptr, "", 13,
@@ -384,7 +413,7 @@ const std::vector<Row> rows = {
     {"output_file_that_standard_output_is_on", in_out, mono3_csv, Wiring::file, "out.wav", "", 0,
      expected::echo("in.csv", "out.wav") + mono3_display + ok, mono3, true},
     // `dremlo in.csv - >> in.csv`: nothing is written.
-    {"dash_on_the_input_file_is_refused", {"in.csv", "-"}, mono3_csv, Wiring::appended_file, "in.csv", "", 12,
+    {"dash_on_the_input_file_is_refused", {"in.csv", "-"}, mono3_csv, Wiring::appended, "in.csv", "", 12,
      dash_echo + expected::same_file("-"), "", true},
     {"closed_standard_output_cannot_be_opened", {"in.csv", "-"}, mono3_csv, Wiring::closed, nullptr, "", 12,
      dash_echo + expected::open_failed("-"), "", true},

@@ -34,10 +34,10 @@ std::string from_environment(const char* variable, const char* built) {
 // One standard stream of the program: what the test holds of it, and what the program gets as its descriptor.
 struct Wire {
   Wiring wiring;
-  std::string path;      // Wiring::file and appended_file
+  std::string path;           // Wiring::file and appended
   std::string_view before{};  // (an output file) written to it first
-  int test_end = -1;     // Wiring::pipe: the end the test reads (or, for standard input, writes)
-  int program_end = -1;  // Wiring::pipe and no_reader: the end that becomes the program's descriptor
+  int test_end = -1;          // Wiring::pipe: the end the test reads (or, for standard input, writes)
+  int program_end = -1;       // Wiring::pipe and no_reader: the end that becomes the program's descriptor
 };
 
 Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bool input) {
@@ -59,8 +59,8 @@ Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bo
 bool connect(const Wire& w, int fd) {
   switch (w.wiring) {
     case Wiring::file:
-    case Wiring::appended_file: {
-      int how = w.wiring == Wiring::appended_file ? O_APPEND : O_TRUNC;
+    case Wiring::appended: {
+      int how = w.wiring == Wiring::appended ? O_APPEND : O_TRUNC;
       int opened = fd == 0 ? open(w.path.c_str(), O_RDONLY | O_CLOEXEC)
                            : open(w.path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0600);
       if (opened < 0) return false;
@@ -179,7 +179,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   }
   if (in_pipe >= 0) close(in_pipe);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.out == Wiring::file || options.out == Wiring::appended_file) run.out = read_file(wires[1].path);
+  if (options.out == Wiring::file || options.out == Wiring::appended) run.out = read_file(wires[1].path);
   if (options.err == Wiring::file) run.err = read_file(wires[2].path);
   return run;
 }

@@ -35,7 +35,8 @@ enum class Wiring : std::uint8_t {
   with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the
                 // order their bytes left the program and `err` stays empty
   null_device,  // /dev/null, as scripts send away what they do not want; what is written is gone
-  appended_file,  // (standard output) a file opened for appending (O_APPEND), as `>>` opens it; read back afterwards
+  appended,     // (standard output) a file opened for appending (O_APPEND), as `>>` opens it; read back
+                // afterwards
 };
 
 struct RunOptions {

@@ -569,8 +569,8 @@ struct Row {
   const char* out_file;    // the folder's file that standard output is on; null: a file or pipe of its own
   std::string out_before;  // what standard output's file holds before the run
   int code;
-  std::string err;            // UTF-8: all of standard error
-  std::string csv;            // UTF-8: all of standard output after out_before
+  std::string err;  // UTF-8: all of standard error
+  std::string csv;  // UTF-8: all of standard output after out_before
   // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
   // Wine does not tell (its file, its absence).
   bool posix_only = false;
@@ -594,8 +594,9 @@ const std::string stream_counters = "       /1073709056\r" + counters(1, 3);
 const std::string cut_file = make_wav({.data_size = 8}, sample_bytes({1, 2}) + "\x05");
 const std::string cut_display =
     chunks::mono3_display_with({{FieldIndex::riff_size, {"002C", "44"}}, {FieldIndex::data_size, {"0008", "8"}}});
-const std::string eight_bit_display = chunks::mono3_display_with(
-    {{FieldIndex::riff_size, {"0024", "36"}}, {FieldIndex::bitswidth, {"08", "8"}}, {FieldIndex::data_size, {"0000", "0"}}});
+const std::string eight_bit_display = chunks::mono3_display_with({{FieldIndex::riff_size, {"0024", "36"}},
+                                                                  {FieldIndex::bitswidth, {"08", "8"}},
+                                                                  {FieldIndex::data_size, {"0000", "0"}}});
 const std::string eight_bit_csv = chunks::mono3_header_with(
     {{FieldIndex::riff_size, "36"}, {FieldIndex::bitswidth, "8"}, {FieldIndex::data_size, "0"}});
 const std::string typed = expected::banner + ev::prompt_in + ev::prompt_out;
@@ -606,7 +607,7 @@ const Row rows[] = {
      dash_echo + mono3_display + counter3, mono3_csv},
     {"dash_to_a_file", {"in.wav", "-"}, "", mono3, Wiring::file, nullptr, "", 0,
      dash_echo + mono3_display + counter3, mono3_csv},
-    {"dash_to_a_file_opened_for_appending", {"in.wav", "-"}, "", mono3, Wiring::appended_file, nullptr, "before\n", 0,
+    {"dash_to_a_file_opened_for_appending", {"in.wav", "-"}, "", mono3, Wiring::appended, nullptr, "before\n", 0,
      dash_echo + mono3_display + counter3, mono3_csv},
     {"dash_from_standard_input", {"-", "-"}, mono3, "", Wiring::pipe, nullptr, "", 0,
      expected::echo("-", "-") + mono3_display + counter3, mono3_csv},
@@ -637,7 +638,7 @@ const Row rows[] = {
     {"output_file_that_standard_output_is_on", {"in.wav", "out.csv"}, "", mono3, Wiring::file, "out.csv", "", 0,
      expected::echo("in.wav", "out.csv") + mono3_display + counter3, mono3_csv, true},
     // `vastik in.wav - >> in.wav`: the input is not read into itself.
-    {"dash_on_the_input_file_is_refused", {"in.wav", "-"}, "", mono3, Wiring::appended_file, "in.wav", "", 12,
+    {"dash_on_the_input_file_is_refused", {"in.wav", "-"}, "", mono3, Wiring::appended, "in.wav", "", 12,
      dash_echo + expected::same_file("-"), "", true},
     // `vastik in.wav - >&-`
     {"closed_standard_output_cannot_be_opened", {"in.wav", "-"}, "", mono3, Wiring::closed, nullptr, "", 12,
