@@ -133,7 +133,7 @@ void Console::writef(Stream& stream, const char* pattern, std::va_list args) {
 void Console::outf(const char* pattern, ...) {
   std::va_list args;
   va_start(args, pattern);
-  writef(standard_output_, pattern, args);
+  writef(*output_, pattern, args);
   va_end(args);
 }
 
@@ -144,8 +144,13 @@ void Console::errf(const char* pattern, ...) {
   va_end(args);
 }
 
+void Console::send_output_to_error() {
+  flush();
+  output_ = &standard_error_;
+}
+
 void Console::flush() {
-  drain(standard_output_);
+  if (output_ == &standard_output_) drain(standard_output_);
   drain(standard_error_);
   current_ = nullptr;
 }

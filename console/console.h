@@ -43,7 +43,7 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // The program's own texts (Shift_JIS).
-  void out(std::string_view text) { write(standard_output_, text, platform::TextKind::program); }
+  void out(std::string_view text) { write(*output_, text, platform::TextKind::program); }
   void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
   // printf-style texts; the bytes are written as printf makes them, zero bytes from %c included.
   void outf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
@@ -79,6 +79,10 @@ class Console {
   void end_progress();
   bool error_is_terminal() const { return standard_error_.sink.is_terminal(); }
 
+  // From here on the texts for standard output go to standard error, in the order they are written, and
+  // standard output is neither written nor flushed again: it carries the program's data, and is closed with it.
+  void send_output_to_error();
+
   void flush();
   // Flushes, then tells whether every byte written to standard output so far has reached it (the answer to
   // --help or --version is the whole result of such a run).
@@ -99,7 +103,7 @@ class Console {
     char* next;
     char* limit;
   };
-  Stream& stream(To to) { return to == To::output ? standard_output_ : standard_error_; }
+  Stream& stream(To to) { return to == To::output ? *output_ : standard_error_; }
   void write(Stream& stream, std::string_view text, platform::TextKind kind);
   void writef(Stream& stream, const char* pattern, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
@@ -108,6 +112,7 @@ class Console {
   std::FILE* in_;
   Stream standard_output_;
   Stream standard_error_;
+  Stream* output_ = &standard_output_;  // where the texts for standard output go
   Stream* current_ = nullptr;
   ProgressSight progress_sight_;
   // On a terminal: whether the last text written to standard error ended in a line end.

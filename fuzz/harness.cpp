@@ -56,7 +56,8 @@ struct Captured {
   std::string file;  // the output file
 };
 
-Captured run_over(const wavcsv::Program& program, const char* name, const std::string& file) {
+// The run as `name in out` or, with `dash`, as `name in -`: the output is then standard output (memory too).
+Captured run_over(const wavcsv::Program& program, const char* name, const std::string& file, bool dash) {
   std::string in_path = workspace_path("in");
   std::string out_path = workspace_path("out");
   testing_support::write_file(in_path, file);
@@ -74,7 +75,7 @@ Captured run_over(const wavcsv::Program& program, const char* name, const std::s
     std::perror("memory streams");
     std::abort();
   }
-  const std::array<const char*, 3> args = {name, in_path.c_str(), out_path.c_str()};
+  const std::array<const char*, 3> args = {name, in_path.c_str(), dash ? "-" : out_path.c_str()};
   Captured c;
   c.code = wavcsv::run(program, args, in, out, err);
   std::fclose(in);
@@ -257,6 +258,7 @@ struct VastikExpected {
   std::string csv;
   bool csv_made = true;  // a file that does not start as a RIFF WAVE file leaves the output alone
   std::string err;       // the counter and the ending's message
+  std::string closing;   // after the counter: a line for each chunk that closes a stream
 };
 
 // The width of each field's hexadecimal in vastik's header display.
@@ -332,7 +334,7 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   };
   if (stream_ends && data % 2 == 0) {
     for (const auto& chunk : close.chunks)
-      e.out += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, chunk.number)), {chunk.id});
+      e.closing += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, chunk.number)), {chunk.id});
     return e;
   }
   if (present < count) {
@@ -361,7 +363,9 @@ struct DremloExpected {
   std::string err;  // the ending's message
 };
 
-DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
+// `sized`: the output takes a stream's true sizes over its placeholders (a file; standard output in memory cannot).
+DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name,
+                                bool sized) {
   DremloExpected e;
   if (wavcsv_reference::starts_as_wav(file)) {
     e.code = 21;
@@ -406,11 +410,12 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
     std::uint16_t sample = 0;
     if (!reader.sample_line(sample)) {
       if (h[size_field] < 0x7FFF0000u) return ends_early();
-      // A stream ends with its input; the WAV file (a file here) gets the sizes of the samples written.
-      Header sized = h;
-      sized[size_field] = static_cast<std::uint32_t>(2 * k);
-      sized[riff_size_field] = static_cast<std::uint32_t>(36 + 2 * k);
-      e.wav.replace(0, 44, le_bytes(sized));
+      // A stream ends with its input; a WAV file gets the sizes of the samples written.
+      if (!sized) break;
+      Header true_sizes = h;
+      true_sizes[size_field] = static_cast<std::uint32_t>(2 * k);
+      true_sizes[riff_size_field] = static_cast<std::uint32_t>(36 + 2 * k);
+      e.wav.replace(0, 44, le_bytes(true_sizes));
       break;
     }
     e.wav.push_back(static_cast<char>(sample & 0xFF));
@@ -488,26 +493,45 @@ std::string in_each_loop_form(Check&& check) {
 
 }  // namespace
 
+bool output_is_dash(std::span<const std::uint8_t> input) {
+  return !input.empty() && input[0] < 0xFE && (input[0] & 1) != 0;
+}
+
 std::string check_vastik(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  VastikExpected e = vastik_reference(file, workspace_path("in"), workspace_path("out"));
-  Captured run = run_over(vastik::program, "vastik", file);
+  const bool dash = output_is_dash(input);
+  VastikExpected e = vastik_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"));
+  Captured run = run_over(vastik::program, "vastik", file, dash);
 
   if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
   if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+  if (dash) {
+    // Standard output gets the CSV alone, and standard error every text in the order written.
+    if (run.has_file) return "a file was made for the output -";
+    if (std::string p = difference("CSV on standard output", e.csv, run.out); !p.empty()) return p;
+    return difference("standard error", e.out + e.err + e.closing, run.err);
+  }
   if (run.has_file != e.csv_made) return e.csv_made ? "no CSV file was made" : "a CSV file was made";
   if (std::string p = difference("CSV file", e.csv, run.file); !p.empty()) return p;
-  if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;
+  if (std::string p = difference("standard output", e.out + e.closing, run.out); !p.empty()) return p;
   return difference("standard error", e.err, run.err);
 }
 
 std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
-  DremloExpected e = dremlo_reference(file, workspace_path("in"), workspace_path("out"));
+  const bool dash = output_is_dash(input);
+  DremloExpected e = dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash);
   return in_each_loop_form([&]() -> std::string {
-    Captured run = run_over(dremlo::program, "dremlo", file);
+    Captured run = run_over(dremlo::program, "dremlo", file, dash);
     if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
     if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+    if (dash) {
+      // Standard output gets the WAV file alone (none for a WAV file given as the input), and standard error
+      // every text in the order written.
+      if (run.has_file) return "a file was made for the output -";
+      if (std::string p = difference("WAV on standard output", e.wav_made ? e.wav : "", run.out); !p.empty()) return p;
+      return difference("standard error", e.out + e.err, run.err);
+    }
     if (run.has_file != e.wav_made) return e.wav_made ? "no WAV file was made" : "a WAV file was made";
     if (std::string p = difference("WAV file", e.wav, run.file); !p.empty()) return p;
     if (std::string p = difference("standard output", e.out, run.out); !p.empty()) return p;

@@ -3,7 +3,8 @@
 // the expected texts of the tests.
 //
 // A fuzz input stands for a file this way. Its first byte is the layout byte:
-//   - any byte but 0xFE and 0xFF: the rest of the input is the file as it is;
+//   - any byte but 0xFE and 0xFF: the rest of the input is the file as it is; an odd one runs the program with
+//     the output `-`, standard output (see the checks below);
 //   - 0xFF: the rest is a place byte p, a head length h, h head bytes, a two-byte unit and a tail; the file is the
 //     head, the unit repeated, then the tail, which starts at 1 MiB - 32 + (p & 0x3F). The tail thus lands on the
 //     readers' first block refill, where a line or a sample is split between two blocks;
@@ -24,7 +25,8 @@ std::string file_from_input(std::span<const std::uint8_t> input);
 
 // Runs vastik over the file (as `vastik in.wav out.csv`, standard streams in memory) and checks everything it
 // writes: the exit code, the whole CSV file, the whole of standard output (the name echo and the header display)
-// and the whole of standard error (the counter and the ending's message). The numbers, the code characters and
+// and the whole of standard error (the counter and the ending's message). With the output `-`, standard output
+// holds the CSV alone and standard error all the texts, in the order written. The numbers, the code characters and
 // the samples come from a plain reading of the input; every text (comments, display, messages) from
 // testing/expected_texts.h. "" when all holds, else what differs first.
 std::string check_vastik(std::span<const std::uint8_t> input);
@@ -35,7 +37,9 @@ std::string check_vastik(std::span<const std::uint8_t> input);
 // Runs dremlo over the file as an exchange file and checks the exit code, the whole WAV file (none is made of a
 // WAV file given in the exchange file's place), the whole of standard output (the name echo and the display of
 // each header line read, with its comment) and the whole of standard error (the ending's message), against a
-// byte-by-byte reading of the exchange-file rules and testing/expected_texts.h.
+// byte-by-byte reading of the exchange-file rules and testing/expected_texts.h. With the output `-`, standard
+// output holds the WAV file alone (a stream keeps its placeholders there: memory cannot be sought) and standard
+// error all the texts.
 std::string check_dremlo(std::span<const std::uint8_t> input);
 
 // The input bytes themselves are the text of the next two checks, read from memory by one block reader kept for

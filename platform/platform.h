@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,10 +14,16 @@
 
 namespace wavcsv::platform {
 
+// Which standard streams had nothing behind them when the process started.
+struct MissingStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
 // Called first in `main`. Each standard stream that has nothing behind it (a closed descriptor, a missing
 // handle) is opened on the null device (standard input for reading, the others for writing), so that no file
-// the program opens later takes its place and receives console text.
-void open_missing_standard_streams();
+// the program opens later takes its place and receives console text. Returns which ones it opened.
+MissingStreams open_missing_standard_streams();
 // Called first in `main`: SIGPIPE and SIGXFSZ are ignored, so a write to a pipe that has lost its reader, or
 // past the file-size limit, fails with an error that the writer reports instead of ending the process.
 void ignore_write_signals();
@@ -28,6 +35,12 @@ bool is_directory(std::FILE* stream);
 bool is_positionable(std::FILE* stream);
 // True when `name` is the very file open as `stream` (the same file through a link counts).
 bool same_file(std::FILE* stream, const FileName& name);
+// True when the two open streams are on the very same file (or pipe, or device).
+bool same_open_file(std::FILE* a, std::FILE* b);
+// For a stream that is open already and has nothing written yet: where in its file the bytes written next land,
+// when they can be written over later (a regular file, a disk file on Windows, that is not open for appending
+// only); none for a pipe, a device or a POSIX file opened with O_APPEND, which takes every write at its end.
+std::optional<std::uint64_t> write_origin(std::FILE* stream);
 // True when `stream` writes to the null device (/dev/null, NUL), which drops every byte unread.
 bool is_null_device(std::FILE* stream);
 // When `stream` is an interactive console, drops what was typed ahead and not yet read.
@@ -84,6 +97,10 @@ std::FILE* open_named(const FileName& name, const char* mode);
 // From here on the stream gives its bytes as they are: Windows puts it in binary mode (standard input starts in
 // text mode there); a POSIX stream has no other mode.
 void set_binary_mode(std::FILE* stream);
+// A stream that is open already, written from here on as a file that fopen opened in `mode` would be: on
+// Windows in binary mode for a mode with "b", else in text mode (LF written as CR LF); a POSIX stream has no
+// other mode.
+void set_output_mode(std::FILE* stream, const char* mode);
 // The name as ConsoleStream::convert takes a name: its bytes on POSIX, its UTF-16 on Windows.
 std::string_view console_form(const FileName& name);
 

@@ -24,15 +24,19 @@ namespace wavcsv::platform {
 
 // Descriptors 0, 1 and 2 in turn: when one is closed, the ones below it are open by then, so the null device
 // opens on the closed one itself.
-void open_missing_standard_streams() {
+MissingStreams open_missing_standard_streams() {
+  MissingStreams missing;
+  bool* closed[3] = {&missing.input, &missing.output, &missing.error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *closed[fd] = true;
     int null_device = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null_device >= 0 && null_device != fd) {
       dup2(null_device, fd);
       close(null_device);
     }
   }
+  return missing;
 }
 
 void ignore_write_signals() {
@@ -55,6 +59,22 @@ bool same_file(std::FILE* stream, const FileName& name) {
   struct stat named {};
   if (fstat(fileno(stream), &open_file) != 0 || stat(name.bytes, &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+bool same_open_file(std::FILE* a, std::FILE* b) {
+  struct stat first {};
+  struct stat second {};
+  if (fstat(fileno(a), &first) != 0 || fstat(fileno(b), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<std::uint64_t> write_origin(std::FILE* stream) {
+  int fd = fileno(stream);
+  int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  if (!is_positionable(stream) || flags == -1 || (flags & O_APPEND) != 0) return std::nullopt;
+  off_t at = ftello(stream);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
 }
 
 // The null device is the character device that /dev/null is; another name for it (a link, /dev/fd/...) is the
@@ -108,6 +128,8 @@ char name_quote() { return '\''; }
 std::FILE* open_named(const FileName& name, const char* mode) { return std::fopen(name.bytes, mode); }
 
 void set_binary_mode(std::FILE*) {}
+
+void set_output_mode(std::FILE*, const char*) {}
 
 std::string_view console_form(const FileName& name) { return name.bytes; }
 

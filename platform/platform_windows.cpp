@@ -26,10 +26,13 @@ HANDLE handle_of(std::FILE* stream) {
 // A process started without a standard handle gets a C stream with no file behind it (descriptor -2, or a
 // descriptor whose handle is -2, depending on the runtime). Whether a later open could take that descriptor
 // depends on the runtime too; reopening the stream on NUL settles it: the stream then has a file of its own.
-void open_missing_standard_streams() {
-  if (handle_of(stdin) == INVALID_HANDLE_VALUE) std::freopen("NUL", "r", stdin);
-  if (handle_of(stdout) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stdout);
-  if (handle_of(stderr) == INVALID_HANDLE_VALUE) std::freopen("NUL", "w", stderr);
+MissingStreams open_missing_standard_streams() {
+  MissingStreams missing{handle_of(stdin) == INVALID_HANDLE_VALUE, handle_of(stdout) == INVALID_HANDLE_VALUE,
+                         handle_of(stderr) == INVALID_HANDLE_VALUE};
+  if (missing.input) std::freopen("NUL", "r", stdin);
+  if (missing.output) std::freopen("NUL", "w", stdout);
+  if (missing.error) std::freopen("NUL", "w", stderr);
+  return missing;
 }
 
 // Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
@@ -61,6 +64,27 @@ bool same_file(std::FILE* stream, const FileName& name) {
               a.nFileIndexLow == b.nFileIndexLow;
   CloseHandle(named);
   return same;
+}
+
+// As same_file: the same volume and file index. A pipe or a console has none to compare.
+bool same_open_file(std::FILE* a, std::FILE* b) {
+  HANDLE first = handle_of(a);
+  HANDLE second = handle_of(b);
+  BY_HANDLE_FILE_INFORMATION x{};
+  BY_HANDLE_FILE_INFORMATION y{};
+  return first != INVALID_HANDLE_VALUE && second != INVALID_HANDLE_VALUE &&
+         GetFileInformationByHandle(first, &x) != 0 && GetFileInformationByHandle(second, &y) != 0 &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// A file that cmd opened with `>>` stands at its end and takes writes anywhere: Windows cannot tell it from
+// another one.
+std::optional<std::uint64_t> write_origin(std::FILE* stream) {
+  if (!is_positionable(stream)) return std::nullopt;
+  long long at = _ftelli64(stream);
+  if (at < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(at);
 }
 
 // The seek drops what the stream holds in its buffer, and the bytes after `offset` are read in binary mode. A
@@ -266,6 +290,10 @@ std::FILE* open_named(const FileName& name, const char* mode) {
 }
 
 void set_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+void set_output_mode(std::FILE* stream, const char* mode) {
+  _setmode(_fileno(stream), std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+}
 
 std::string_view console_form(const FileName& name) {
   return {reinterpret_cast<const char*>(name.wide), sizeof(wchar_t) * std::wcslen(name.wide)};

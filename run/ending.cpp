@@ -34,8 +34,9 @@ int end_run(const Ending& ending, const Ending& write_failed, Console& console, 
     written = close_streams(session);
   } else if (pauses) {
     // The converted bytes reach the file before the prompt waits, so a run stopped there (Ctrl-C, a closed
-    // console) leaves them on disk.
-    written = session.output.flush();
+    // console) leaves them on disk. Standard output as the output is closed there: its reader (`| sox ...`)
+    // sees the end of the data while the prompt waits.
+    written = session.output_to == OutputTo::standard_output ? session.output.close() : session.output.flush();
   }
   if (ending.code == 0 && !written) return end_run(write_failed, write_failed, console, session);
   if (pauses) {

@@ -128,6 +128,32 @@ bool names_standard_input(const Session& session) {
   return session.mode == Mode::arguments && std::strcmp(session.input_name.bytes, "-") == 0;
 }
 
+// In argument mode the output name `-` stands for standard output (`vastik - - | gzip`); a typed name is a file
+// name always. A name of the file that standard output is open on already (/dev/stdout, /dev/fd/1, `x.csv` with
+// `> x.csv`) is opened by that name as any other, and the texts make way for the data there too. The null device
+// holds no data to keep whole: a name of it leaves the texts where they are.
+OutputTo output_to(const Session& session) {
+  if (session.mode == Mode::arguments && std::strcmp(session.output_name.bytes, "-") == 0)
+    return OutputTo::standard_output;
+  std::FILE* out = session.standard_output.file;
+  if (!session.standard_output.missing && !platform::is_null_device(out) &&
+      platform::same_file(out, session.output_name))
+    return OutputTo::file_of_standard_output;
+  return OutputTo::named_file;
+}
+
+// Standard output as the output: open already, unless it had no descriptor when the process started, and
+// written as a file of the program's output mode. The input must not be the file it writes
+// (`dremlo x.csv - >> x.csv`).
+const Ending* take_standard_output(const Program& program, std::FILE* input, Session& session) {
+  const StandardOutput& out = session.standard_output;
+  if (out.missing) return &program.endings.output_open_failed;
+  if (platform::same_open_file(input, out.file)) return &program.endings.same_file;
+  platform::set_output_mode(out.file, program.output_mode);
+  session.output.attach_open(out.file, out.closes);
+  return nullptr;
+}
+
 // Standard input is read as bytes on every platform (a pipe cannot go back to be read anew after a byte order
 // mark) and stays open when the reading is done: the pause reads it after the input's end, and does not wait.
 const Ending* open_files(const Program& program, Console& console, Session& session) {
@@ -145,6 +171,7 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
   if (check.refused != nullptr) return check.refused;
   // The output stays as it is; what the conversion writes for it goes nowhere.
   if (!check.opens_output) return nullptr;
+  if (session.output_to == OutputTo::standard_output) return take_standard_output(program, input, session);
   // Opening the input itself for writing would empty it before a byte is read: standard input too, when it is
   // the output file (`vastik - x.csv < x.csv`).
   if (platform::same_file(input, session.output_name)) return &program.endings.same_file;
@@ -161,6 +188,8 @@ const Ending* run_front_end(std::span<const char* const> args, const Program& pr
   if (answer_option(args, program, console))
     return console.output_written() ? &program.endings.answered : &program.endings.answer_not_written;
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
+  session.output_to = output_to(session);
+  if (session.output_to != OutputTo::named_file) console.send_output_to_error();
   console.text_with_name(Console::To::output, texts::input_echo, session.input_name);
   console.text_with_name(Console::To::output, texts::output_echo, session.output_name);
   console.flush();

@@ -7,17 +7,24 @@
 namespace wavcsv {
 namespace {
 
+// Standard output as the output is the process's own: it is closed with the output, so that its reader sees the
+// end of the data before the closing prompt waits.
 int run_over_standard_streams(const Program& program, std::span<const char* const> args) {
-  platform::open_missing_standard_streams();
+  platform::MissingStreams missing = platform::open_missing_standard_streams();
   platform::ignore_write_signals();
-  return run(program, args, stdin, stdout, stderr);
+  return run(program, args, {stdin, stdout, stderr, missing.output, true});
 }
 
 }  // namespace
 
 int run(const Program& program, std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
-  Console console(in, out, err);
+  return run(program, args, {in, out, err});
+}
+
+int run(const Program& program, std::span<const char* const> args, const StandardStreams& streams) {
+  Console console(streams.in, streams.out, streams.err);
   Session session;
+  session.standard_output = {streams.out, streams.out_missing, streams.out_closes};
   const Ending* stopped = run_front_end(args, program, console, session);
   const Ending& ending = stopped != nullptr ? *stopped : program.convert(console, session);
   return end_run(ending, program.endings.write_failed, console, session);

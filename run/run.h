@@ -9,8 +9,19 @@
 
 namespace wavcsv {
 
+// The standard streams of a run, and what is known of standard output beyond its stream.
+struct StandardStreams {
+  std::FILE* in;
+  std::FILE* out;
+  std::FILE* err;
+  bool out_missing = false;  // it had no descriptor when the process started: as the output it cannot be opened
+  bool out_closes = false;   // as the output (`-`), it is closed with it; else only flushed and left to the caller
+};
+
 // The front end, the program's conversion when both files are open, then the ending: the arguments (the
 // program name first) and the three standard streams in, the exit status out.
+int run(const Program& program, std::span<const char* const> args, const StandardStreams& streams);
+// The same over three streams that stay open for the caller (memory streams in tests).
 int run(const Program& program, std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err);
 
 // What a program's main function returns: the standard streams made safe, then run() over the arguments as the

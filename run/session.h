@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/file_name.h"
 #include "streams/byte_io.h"
@@ -10,8 +11,22 @@ namespace wavcsv {
 
 enum class Mode : std::uint8_t { interactive, arguments };
 
+// Where the output goes: a file opened by its name; standard output itself (named `-` in argument mode); or the
+// file that standard output is open on, opened by a name of it (/dev/stdout, or `x.csv` with `> x.csv`). With
+// the data on standard output, the texts that would go there go to standard error.
+enum class OutputTo : std::uint8_t { named_file, standard_output, file_of_standard_output };
+
+// Standard output as the run found it.
+struct StandardOutput {
+  std::FILE* file = nullptr;
+  bool missing = false;  // it had no descriptor when the process started (the null device stands in since)
+  bool closes = false;   // as the output, it is closed with it (the process's own); else only flushed
+};
+
 struct Session {
   Mode mode = Mode::arguments;
+  StandardOutput standard_output;
+  OutputTo output_to = OutputTo::named_file;
   FileName input_name;   // shown as "indsn=[...]"
   FileName output_name;  // shown as "otdsn=[...]"
   BlockReader input;

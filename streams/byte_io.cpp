@@ -113,11 +113,20 @@ bool BlockWriter::flush() {
   return !failed_;
 }
 
-bool BlockWriter::can_write_at() const { return file_ != nullptr && platform::is_positionable(file_); }
+void BlockWriter::attach_open(std::FILE* file, bool closes) {
+  file_ = file;
+  closes_ = closes;
+  origin_ = platform::write_origin(file);
+}
+
+bool BlockWriter::can_write_at() const {
+  return file_ != nullptr && origin_.has_value() && platform::is_positionable(file_);
+}
 
 bool BlockWriter::write_at(std::uint64_t offset, const void* data, std::size_t n) {
-  if (!flush() || file_ == nullptr) return false;
-  if (offset > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+  if (!flush() || file_ == nullptr || !origin_) return false;
+  std::uint64_t at = *origin_ + offset;
+  if (at > static_cast<std::uint64_t>(LONG_MAX) || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 ||
       std::fwrite(data, 1, n, file_) != n || std::fseek(file_, 0, SEEK_END) != 0)
     failed_ = true;
   return !failed_;
@@ -126,7 +135,7 @@ bool BlockWriter::write_at(std::uint64_t offset, const void* data, std::size_t n
 bool BlockWriter::close() {
   if (file_ == nullptr) return !failed_;
   flush();
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (closes_ && std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
 }

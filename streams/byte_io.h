@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -140,7 +141,15 @@ class BlockWriter {
   BlockWriter& operator=(const BlockWriter&) = delete;
   ~BlockWriter() { close(); }
 
-  void attach(std::FILE* file) { file_ = file; }
+  // Writes the stream that fopen has just opened, and closes it.
+  void attach(std::FILE* file) {
+    file_ = file;
+    closes_ = true;
+    origin_ = 0;
+  }
+  // Writes a stream that was open before (standard output): its first byte lands where its file stands now, and
+  // write_at counts from there. The writer closes it unless `closes` is false (it then flushes it at close).
+  void attach_open(std::FILE* file, bool closes);
 
   // Room for at least `n` bytes (n at most a block), flushing first when the buffer cannot take them.
   char* room(std::size_t n) {
@@ -155,12 +164,14 @@ class BlockWriter {
 
   // Hands the buffered bytes to the stream and flushes it; false once any write has failed.
   bool flush();
-  // True when the stream is a file that can be positioned (a regular file; not a pipe or a device).
+  // True when the stream is a file that can be positioned (a regular file; not a pipe, a device or a file that
+  // takes every write at its end).
   bool can_write_at() const;
-  // After the buffered bytes, writes `n` bytes over those at `offset` of such a file and goes back to its end;
-  // false once that or any earlier write has failed.
+  // After the buffered bytes, writes `n` bytes over those at `offset` (from the first byte written) of such a
+  // file and goes back to its end; false once that or any earlier write has failed.
   bool write_at(std::uint64_t offset, const void* data, std::size_t n);
-  // Flushes and closes the stream; false if that or any earlier write failed. Safe to call twice.
+  // Flushes and closes the stream (or only flushes it, see attach_open); false if that or any earlier write
+  // failed. Safe to call twice.
   bool close();
   bool failed() const { return failed_; }
 
@@ -168,6 +179,8 @@ class BlockWriter {
   void flush_buffer();
 
   std::FILE* file_ = nullptr;
+  bool closes_ = true;
+  std::optional<std::uint64_t> origin_;  // where the first byte written lies in the file; none: it cannot be sought
   PageBuffer buffer_;
   char* next_;
   char* limit_;

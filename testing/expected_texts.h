@@ -59,6 +59,9 @@ inline std::string write_failed(const std::string& name) {
 }
 // The answer to --help or --version could not be written to standard output.
 inline const std::string answer_not_written = std::string("標準出力への書き込みに失敗しました\n") + press_line_end_key;
+// The name echo, the first text of the displays: on standard output, or on standard error (before the
+// displays, the counter and the messages) when standard output carries the data, as the output `-` or a name of
+// the file or pipe it is on.
 inline std::string echo(const std::string& in, const std::string& out) {
   return "indsn=[" + in + "]\notdsn=[" + out + "]\n";
 }

@@ -312,6 +312,142 @@ TEST_P(DremloRun, BehavesAsAUserSeesIt) {
   }
 }
 
+// Standard output as the output: `-`, or a name of the file or pipe it is on. It gets the WAV file alone; the
+// name echo and the header display go to standard error, before the messages. A stream's true sizes are written
+// over its placeholders where standard output is a file that takes writes at any offset, counted from where the
+// header went; a pipe, or a file opened for appending, keeps the placeholders.
+namespace to_standard_output {
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;
+  std::string csv;  // UTF-8 text of in.csv, written in Shift_JIS
+  Wiring out;
+  const char* out_file;    // the folder's file that standard output is on; null: a file or pipe of its own
+  std::string out_before;  // what standard output's file holds before the run
+  int code;
+  std::string err;  // UTF-8: all of standard error
+  std::string wav;  // all of standard output after out_before
+  // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
+  // Wine does not tell (its file, its absence).
+  bool posix_only = false;
+  std::string input = "";  // UTF-8 text of standard input, written in Shift_JIS
+  Wiring in = Wiring::file;
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+const std::string dash_echo = expected::echo("in.csv", "-");
+// line 13 a placeholder (GStreamer's), and three sample lines
+const std::string stream_csv = streams::stream_header("2147418112") + streams::lines3;
+const std::string stream_display = ed::header_display({{"RIFF", "a"},
+                                                       {"2147418112", "b"},
+                                                       {"WAVE", "c"},
+                                                       {"fmt ", "d"},
+                                                       {"16", "e"},
+                                                       {"1", "f"},
+                                                       {"1", "g"},
+                                                       {"44100", "h"},
+                                                       {"88200", "i"},
+                                                       {"2", "j"},
+                                                       {"16", "k"},
+                                                       {"data", "l"},
+                                                       {"2147418112", "m"}});
+const std::string placeholders3 = make_wav({.riff_size = 0x7FFF0000, .data_size = 0x7FFF0000}, streams::samples3);
+const std::string plain_display8 = ed::header_display({{"RIFF", "a"},
+                                                       {"42", "b"},
+                                                       {"WAVE", "c"},
+                                                       {"fmt ", "d"},
+                                                       {"16", "e"},
+                                                       {"1", "f"},
+                                                       {"1", "g"},
+                                                       {"44100", "h"},
+                                                       {"88200", "i"},
+                                                       {"2", "j"},
+                                                       {"16", "k"},
+                                                       {"data", "l"},
+                                                       {"8", "m"}});
+
+// Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The WAV file on
+// standard output has them as a WAV file does, on Windows too.
+const std::string text_mode_csv = plain_header("6") + "2573\n10\n26\n";
+const std::string text_mode_display = ed::header_display({{"RIFF", "a"},
+                                                          {"42", "b"},
+                                                          {"WAVE", "c"},
+                                                          {"fmt ", "d"},
+                                                          {"16", "e"},
+                                                          {"1", "f"},
+                                                          {"1", "g"},
+                                                          {"44100", "h"},
+                                                          {"88200", "i"},
+                                                          {"2", "j"},
+                                                          {"16", "k"},
+                                                          {"data", "l"},
+                                                          {"6", "m"}});
+const std::string text_mode_wav = plain_wav(6, sample_bytes({2573, 10, 26}));
+
+const std::vector<Row> rows = {
+    // clang-format off
+    {"dash_to_a_pipe", {"in.csv", "-"}, mono3_csv, Wiring::pipe, nullptr, "", 0, dash_echo + mono3_display + ok, mono3},
+    {"dash_to_a_file", {"in.csv", "-"}, mono3_csv, Wiring::file, nullptr, "", 0, dash_echo + mono3_display + ok, mono3},
+    {"text_mode_bytes_to_a_file", {"in.csv", "-"}, text_mode_csv, Wiring::file, nullptr, "", 0,
+     dash_echo + text_mode_display + ok, text_mode_wav},
+    {"text_mode_bytes_through_pipes", {"-", "-"}, "", Wiring::pipe, nullptr, "", 0,
+     expected::echo("-", "-") + text_mode_display + ok, text_mode_wav, false, text_mode_csv, Wiring::ended_pipe},
+    {"dev_stdout_to_a_pipe", {"in.csv", "/dev/stdout"}, mono3_csv, Wiring::pipe, nullptr, "", 0,
+     expected::echo("in.csv", "/dev/stdout") + mono3_display + ok, mono3, true},
+    {"stream_to_a_pipe_keeps_the_placeholders", {"in.csv", "-"}, stream_csv, Wiring::pipe, nullptr, "", 0,
+     dash_echo + stream_display + ok, placeholders3},
+    {"stream_to_a_file_gets_its_sizes", {"in.csv", "-"}, stream_csv, Wiring::file, nullptr, "", 0,
+     dash_echo + stream_display + ok, streams::sized3},
+    // `{ printf abc; dremlo in.csv -; } > out`: the sizes at 3 + 4 and 3 + 40.
+    {"stream_after_other_bytes_gets_its_sizes_where_it_stands", {"in.csv", "-"}, stream_csv, Wiring::file, nullptr,
+     "abc", 0, dash_echo + stream_display + ok, streams::sized3},
+    {"stream_to_a_file_opened_for_appending_keeps_the_placeholders", {"in.csv", "-"}, stream_csv,
+     Wiring::appended, nullptr, "abc", 0, dash_echo + stream_display + ok, placeholders3, true},
+    {"stream_to_dev_stdout_on_a_file_gets_its_sizes", {"in.csv", "/dev/stdout"}, stream_csv, Wiring::file, nullptr,
+     "", 0, expected::echo("in.csv", "/dev/stdout") + stream_display + ok, streams::sized3, true},
+    {"early_end", {"in.csv", "-"}, plain_header("8") + "1\n2\n", Wiring::pipe, nullptr, "", 13,
+     dash_echo + plain_display8 + ed::early_end, plain_wav(8, sample_bytes({1, 2}))},
+    // `dremlo in.csv out.wav > out.wav`
+    {"output_file_that_standard_output_is_on", in_out, mono3_csv, Wiring::file, "out.wav", "", 0,
+     expected::echo("in.csv", "out.wav") + mono3_display + ok, mono3, true},
+    // `dremlo in.csv - >> in.csv`: nothing is written.
+    {"dash_on_the_input_file_is_refused", {"in.csv", "-"}, mono3_csv, Wiring::appended, "in.csv", "", 12,
+     dash_echo + expected::same_file("-"), "", true},
+    {"closed_standard_output_cannot_be_opened", {"in.csv", "-"}, mono3_csv, Wiring::closed, nullptr, "", 12,
+     dash_echo + expected::open_failed("-"), "", true},
+    // clang-format on
+};
+
+class DremloToStandardOutput : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DremloToStandardOutput, GetsTheWavAloneAndTheTextsGoToStandardError) {
+  const Row& r = GetParam();
+  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "POSIX only";
+  ScratchFolder folder;
+  const std::string csv = sjis(r.csv);
+  write_file(folder / "in.csv", csv);
+  const std::string input = sjis(r.input);
+  RunOptions options{.input = input, .folder = folder.path(), .in = r.in, .out = r.out, .out_before = r.out_before};
+  if (r.out_file != nullptr) options.out_file = folder / r.out_file;
+  ProgramRun run = run_program(dremlo_path(), r.args, options);
+  EXPECT_EQ(run.code, r.code);
+  EXPECT_EQ(run.err, text_form(sjis(r.err)));
+  if (r.out_file == nullptr && r.out != Wiring::closed) {
+    EXPECT_TRUE(run.out == r.out_before + r.wav);
+  } else if (r.out_file != nullptr && std::string(r.out_file) != "in.csv") {
+    EXPECT_TRUE(read_file(folder / r.out_file) == r.wav);
+  }
+  EXPECT_EQ(read_file(folder / "in.csv"), csv) << "in.csv changed";
+  EXPECT_FALSE(std::filesystem::exists(folder / "-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DremloToStandardOutput, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+}  // namespace to_standard_output
+
 INSTANTIATE_TEST_SUITE_P(Cases, DremloRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 INSTANTIATE_TEST_SUITE_P(Streams, DremloRun, ::testing::ValuesIn(streams::cases),

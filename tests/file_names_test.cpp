@@ -228,7 +228,7 @@ namespace {
 
 // The input name `-` in argument mode: standard input, as pipelines give it (`ffmpeg ... -f wav - | vastik - x.csv`).
 // Standard input comes through a pipe that its writer has closed, or from a file. `./-` is the file named `-`,
-// and so is an output `-` and a `-` typed in interactive mode.
+// and so is a `-` typed in interactive mode.
 struct DashCase {
   const char* name;
   bool dremlo;
@@ -277,9 +277,9 @@ const std::vector<DashCase> dash_cases = {
      expected::echo("-", "out.wav"), expected::press_enter, "out.wav", mono3},
     {"dremlo_reads_a_piped_utf8_csv_by_its_mark", true, {"-", "out.wav"}, "\xEF\xBB\xBF" + mono3_csv,
      Wiring::ended_pipe, {}, 0, expected::echo("-", "out.wav"), expected::press_enter, "out.wav", mono3},
-    // Standard output carries the display; the output `-` is a file.
-    {"output_dash_is_a_file", false, {"-", "-"}, mono3, Wiring::ended_pipe, {}, 0, expected::echo("-", "-"), counter3,
-     "-", mono3_csv},
+    // The output `-` is standard output (see the e2e cases); `./-` is the file.
+    {"output_dot_slash_dash_is_a_file", false, {"-", "./-"}, mono3, Wiring::ended_pipe, {}, 0,
+     expected::echo("-", "./-"), counter3, "-", mono3_csv},
     {"dot_slash_dash_is_the_file", false, {"./-", "out.csv"}, text_mode_wav, Wiring::ended_pipe, {{"-", mono3}}, 0,
      expected::echo("./-", "out.csv"), counter3, "out.csv", mono3_csv},
     {"typed_dash_is_a_file_name", false, {}, "-\nout.csv\n", Wiring::ended_pipe, {{"-", mono3}}, 0,

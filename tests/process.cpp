@@ -34,9 +34,10 @@ std::string from_environment(const char* variable, const char* built) {
 // One standard stream of the program: what the test holds of it, and what the program gets as its descriptor.
 struct Wire {
   Wiring wiring;
-  std::string path;      // Wiring::file
-  int test_end = -1;     // Wiring::pipe: the end the test reads (or, for standard input, writes)
-  int program_end = -1;  // Wiring::pipe and no_reader: the end that becomes the program's descriptor
+  std::string path;           // Wiring::file and appended
+  std::string_view before{};  // (an output file) written to it first
+  int test_end = -1;          // Wiring::pipe: the end the test reads (or, for standard input, writes)
+  int program_end = -1;       // Wiring::pipe and no_reader: the end that becomes the program's descriptor
 };
 
 Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bool input) {
@@ -57,10 +58,18 @@ Wire make_wire(Wiring wiring, const ScratchFolder& streams, const char* name, bo
 // In the child: puts the wire on descriptor `fd`; false when that fails.
 bool connect(const Wire& w, int fd) {
   switch (w.wiring) {
-    case Wiring::file: {
+    case Wiring::file:
+    case Wiring::appended: {
+      int how = w.wiring == Wiring::appended ? O_APPEND : O_TRUNC;
       int opened = fd == 0 ? open(w.path.c_str(), O_RDONLY | O_CLOEXEC)
-                           : open(w.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      return opened >= 0 && dup2(opened, fd) == fd;
+                           : open(w.path.c_str(), O_WRONLY | O_CREAT | how | O_CLOEXEC, 0600);
+      if (opened < 0) return false;
+      for (std::string_view before = w.before; !before.empty();) {
+        ssize_t n = write(opened, before.data(), before.size());
+        if (n <= 0) return false;
+        before.remove_prefix(static_cast<std::size_t>(n));
+      }
+      return dup2(opened, fd) == fd;
     }
     case Wiring::pipe:
     case Wiring::ended_pipe:
@@ -95,6 +104,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   if (options.in == Wiring::file) write_file(streams / "in", options.input);
   Wire wires[3] = {make_wire(options.in, streams, "in", true), make_wire(options.out, streams, "out", false),
                    make_wire(options.err, streams, "err", false)};
+  if (!options.out_file.empty()) wires[1].path = options.out_file.string();
+  wires[1].before = options.out_before;
   std::vector<std::string> words = launcher_words();
   words.push_back(program);
   words.insert(words.end(), args.begin(), args.end());
@@ -168,7 +179,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   }
   if (in_pipe >= 0) close(in_pipe);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (options.out == Wiring::file) run.out = read_file(wires[1].path);
+  if (options.out == Wiring::file || options.out == Wiring::appended) run.out = read_file(wires[1].path);
   if (options.err == Wiring::file) run.err = read_file(wires[2].path);
   return run;
 }

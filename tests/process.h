@@ -35,6 +35,8 @@ enum class Wiring : std::uint8_t {
   with_output,  // (standard error) the very descriptor of standard output, so `out` holds both streams in the
                 // order their bytes left the program and `err` stays empty
   null_device,  // /dev/null, as scripts send away what they do not want; what is written is gone
+  appended,     // (standard output) a file opened for appending (O_APPEND), as `>>` opens it; read back
+                // afterwards
 };
 
 struct RunOptions {
@@ -43,6 +45,11 @@ struct RunOptions {
   Wiring in = Wiring::file;
   Wiring out = Wiring::file;
   Wiring err = Wiring::file;
+  // (standard output as a file or an appended file) the file it is on, the test's own when empty, and the bytes
+  // written to it before the program starts, after which the program's descriptor stands. `out` is the file's
+  // content afterwards.
+  std::filesystem::path out_file{};
+  std::string_view out_before{};
   // No file the program writes grows past this many bytes (standard output and error too when they are files).
   std::optional<std::uint64_t> file_limit{};
   // Once standard error (a pipe) has shown `stop_at`, `at_stop` runs in the test with the program's process id,

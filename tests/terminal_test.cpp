@@ -35,13 +35,15 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 struct TerminalWiring {
   int input_from = -1;      // a descriptor that takes standard input in place of the terminal
   int error_to = -1;        // one that takes standard error
+  int output_to = -1;       // one that takes standard output
   bool background = false;  // a background job: a process group that is not the terminal's foreground group
 };
 
 // A program started on a pseudo-terminal with LC_ALL set to `locale` (or with the variables of `environment`).
 // Without `echo` the terminal does not show what is typed, so everything read from it is the program's own
-// output. A background job is started by a shell that waits for it in the foreground group; a job stopped by its
-// terminal (SIGTTIN) is ended, and the shell's exit status is 128 + the signal's number.
+// output; `wiring` puts descriptors in place of the terminal. A background job is started by a shell that waits for it
+// in the foreground group; a job stopped by its terminal (SIGTTIN) is ended, and the shell's exit status is 128 + the
+// signal's number.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& folder,
@@ -69,6 +71,7 @@ class Terminal {
       }
       if (wiring.input_from >= 0) dup2(wiring.input_from, 0);
       if (wiring.error_to >= 0) dup2(wiring.error_to, 2);
+      if (wiring.output_to >= 0) dup2(wiring.output_to, 1);
       if (chdir(folder.c_str()) != 0) _exit(127);
       alarm(60);
       if (wiring.background) run_as_background_job();
@@ -111,6 +114,8 @@ class Terminal {
     waitpid(pid_, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // True while the program has not ended.
+  bool running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
   // Every byte the terminal got from the program.
   const std::string& seen() const { return seen_; }
 
@@ -237,6 +242,35 @@ TEST(ProgramsOnATerminal, PauseWaitsOnlyWhereItCanBeAnswered) {
       EXPECT_EQ(read_file(folder / "out.wav"), mono3);
     }
   }
+}
+
+// `dremlo in.csv - | sox -t wav - out.flac`: standard output, a pipe, is closed before the closing prompt waits
+// for Enter at the terminal, so that the pipe's reader gets the whole WAV file and its end while dremlo waits.
+TEST(DremloOnATerminal, PipeReaderGetsTheEndOfTheWavWhileThePromptWaits) {
+  if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
+  ScratchFolder folder;
+  write_file(folder / "in.csv", sjis(mono3_csv));
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  Terminal terminal(dremlo_path(), {"in.csv", "-"}, folder.path(), {{"LC_ALL", "C.UTF-8"}}, false,
+                    TerminalWiring{.output_to = ends[1]});
+  close(ends[1]);
+  // The end of the pipe, or 20 seconds without it.
+  std::string wav;
+  bool ended = false;
+  for (pollfd p{ends[0], POLLIN, 0}; !ended && poll(&p, 1, 20000) > 0;) {
+    char block[4096];
+    ssize_t n = read(ends[0], block, sizeof block);
+    if (n > 0) wav.append(block, static_cast<std::size_t>(n));
+    ended = n <= 0;
+  }
+  close(ends[0]);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(wav == mono3);
+  ASSERT_TRUE(terminal.wait_for(expected::press_enter));
+  EXPECT_TRUE(terminal.running()) << "dremlo ended before Enter was typed";
+  terminal.type("\n");
+  EXPECT_EQ(terminal.finish(), 0);
 }
 
 // --- What the screen shows ------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -570,6 +571,123 @@ TEST(VastikRun, OutputThroughALinkToTheInputIsRefused) {
     EXPECT_EQ(read_file(folder / "in.wav"), mono3);
   }
 }
+
+// Standard output as the output: `-`, or a name of the file or pipe it is on. It gets the CSV alone; the name
+// echo, the lines of skipped chunks and the header display go to standard error, in their order and before the
+// counter and the messages.
+namespace to_standard_output {
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;  // standard input
+  std::string wav;    // in.wav
+  Wiring out;
+  const char* out_file;    // the folder's file that standard output is on; null: a file or pipe of its own
+  std::string out_before;  // what standard output's file holds before the run
+  int code;
+  std::string err;  // UTF-8: all of standard error
+  std::string csv;  // UTF-8: all of standard output after out_before
+  // Skipped under a launcher: names /dev/stdout, needs O_APPEND, or needs to know of standard output what
+  // Wine does not tell (its file, its absence).
+  bool posix_only = false;
+  Wiring in = Wiring::file;
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+const std::string dash_echo = expected::echo("in.wav", "-");
+// Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The CSV on standard
+// output is written as a CSV file is: on Windows with CR LF line ends.
+const std::string text_mode_wav = make_wav({}, sample_bytes({2573, 10, 26}));
+const std::string text_mode_csv = mono_header(6) + "2573\n10\n26\n";
+const std::string stream_file = streams::stream_wav(0x7FFF0000, streams::samples3);
+const std::string stream_display = chunks::mono3_display_with(
+    {{FieldIndex::riff_size, {"FFFFFFFF", "-1"}}, {FieldIndex::data_size, {"7FFF0000", "2147418112"}}});
+const std::string stream_csv =
+    chunks::mono3_header_with({{FieldIndex::riff_size, "-1"}, {FieldIndex::data_size, "2147418112"}}) + "7\n-8\n9\n";
+const std::string stream_counters = "       /1073709056\r" + counters(1, 3);
+// Two samples (1, 2) and one byte of the four announced: the third sample's high byte is missing.
+const std::string cut_file = make_wav({.data_size = 8}, sample_bytes({1, 2}) + "\x05");
+const std::string cut_display =
+    chunks::mono3_display_with({{FieldIndex::riff_size, {"002C", "44"}}, {FieldIndex::data_size, {"0008", "8"}}});
+const std::string eight_bit_display = chunks::mono3_display_with({{FieldIndex::riff_size, {"0024", "36"}},
+                                                                  {FieldIndex::bitswidth, {"08", "8"}},
+                                                                  {FieldIndex::data_size, {"0000", "0"}}});
+const std::string eight_bit_csv = chunks::mono3_header_with(
+    {{FieldIndex::riff_size, "36"}, {FieldIndex::bitswidth, "8"}, {FieldIndex::data_size, "0"}});
+const std::string typed = expected::banner + ev::prompt_in + ev::prompt_out;
+
+const Row rows[] = {
+    // clang-format off
+    {"dash_to_a_pipe", {"in.wav", "-"}, "", mono3, Wiring::pipe, nullptr, "", 0,
+     dash_echo + mono3_display + counter3, mono3_csv},
+    {"dash_to_a_file", {"in.wav", "-"}, "", mono3, Wiring::file, nullptr, "", 0,
+     dash_echo + mono3_display + counter3, mono3_csv},
+    {"dash_to_a_file_opened_for_appending", {"in.wav", "-"}, "", mono3, Wiring::appended, nullptr, "before\n", 0,
+     dash_echo + mono3_display + counter3, mono3_csv},
+    {"dash_from_standard_input", {"-", "-"}, mono3, "", Wiring::pipe, nullptr, "", 0,
+     expected::echo("-", "-") + mono3_display + counter3, mono3_csv},
+    {"text_mode_bytes_to_a_file", {"in.wav", "-"}, "", text_mode_wav, Wiring::file, nullptr, "", 0,
+     dash_echo + mono3_display + counter3, text_mode_csv},
+    {"text_mode_bytes_through_pipes", {"-", "-"}, text_mode_wav, "", Wiring::pipe, nullptr, "", 0,
+     expected::echo("-", "-") + mono3_display + counter3, text_mode_csv, false, Wiring::ended_pipe},
+    {"skipped_chunk_lines_stand_before_the_display", {"in.wav", "-"}, "",
+     chunked_wav({}, "", chunks::ffmpeg_list, chunks::mono3_data), Wiring::pipe, nullptr, "", 0,
+     dash_echo + chunks::list26 + mono3_display + counter3, mono3_csv},
+    {"stream_to_a_pipe", {"in.wav", "-"}, "", stream_file, Wiring::pipe, nullptr, "", 0,
+     dash_echo + stream_display + stream_counters, stream_csv},
+    {"stream_closed_by_a_chunk_names_it_after_the_counter", {"in.wav", "-"}, "", stream_file + streams::list_info,
+     Wiring::file, nullptr, "", 0, dash_echo + stream_display + stream_counters + ev::skipped_chunk("LIST", 4),
+     stream_csv},
+    {"early_end", {"in.wav", "-"}, "", cut_file, Wiring::pipe, nullptr, "", 13,
+     dash_echo + cut_display + "       /4\r" + counters(1, 3) + ev::early_end(2), mono_header(8) + "1\n2\n"},
+    {"refused_file_after_its_header_lines", {"in.wav", "-"}, "", make_wav({.bitswidth = 8}, ""), Wiring::pipe,
+     nullptr, "", 17, dash_echo + eight_bit_display + ev::not_16_bit, eight_bit_csv},
+    {"interactive_dev_stdout", {}, "in.wav\n/dev/stdout\n", mono3, Wiring::pipe, nullptr, "", 0,
+     typed + expected::echo("in.wav", "/dev/stdout") + mono3_display + counter3 + expected::press_enter, mono3_csv,
+     true},
+    {"dev_stdout_to_a_file", {"in.wav", "/dev/stdout"}, "", mono3, Wiring::file, nullptr, "", 0,
+     expected::echo("in.wav", "/dev/stdout") + mono3_display + counter3, mono3_csv, true},
+    {"dev_fd_1_to_a_pipe", {"in.wav", "/dev/fd/1"}, "", mono3, Wiring::pipe, nullptr, "", 0,
+     expected::echo("in.wav", "/dev/fd/1") + mono3_display + counter3, mono3_csv, true},
+    // `vastik in.wav out.csv > out.csv`
+    {"output_file_that_standard_output_is_on", {"in.wav", "out.csv"}, "", mono3, Wiring::file, "out.csv", "", 0,
+     expected::echo("in.wav", "out.csv") + mono3_display + counter3, mono3_csv, true},
+    // `vastik in.wav - >> in.wav`: the input is not read into itself.
+    {"dash_on_the_input_file_is_refused", {"in.wav", "-"}, "", mono3, Wiring::appended, "in.wav", "", 12,
+     dash_echo + expected::same_file("-"), "", true},
+    // `vastik in.wav - >&-`
+    {"closed_standard_output_cannot_be_opened", {"in.wav", "-"}, "", mono3, Wiring::closed, nullptr, "", 12,
+     dash_echo + expected::open_failed("-"), "", true},
+    // clang-format on
+};
+
+class VastikToStandardOutput : public ::testing::TestWithParam<Row> {};
+
+TEST_P(VastikToStandardOutput, GetsTheCsvAloneAndTheTextsGoToStandardError) {
+  const Row& r = GetParam();
+  if (r.posix_only && std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "POSIX only";
+  ScratchFolder folder;
+  write_file(folder / "in.wav", r.wav);
+  RunOptions options{.input = r.input, .folder = folder.path(), .in = r.in, .out = r.out, .out_before = r.out_before};
+  if (r.out_file != nullptr) options.out_file = folder / r.out_file;
+  ProgramRun run = run_program(vastik_path(), r.args, options);
+  EXPECT_EQ(run.code, r.code);
+  EXPECT_EQ(run.err, text_form(bytes_of(r.err)));
+  if (r.out_file == nullptr && r.out != Wiring::closed) {
+    EXPECT_EQ(run.out, r.out_before + text_form(bytes_of(r.csv)));
+  } else if (r.out_file != nullptr && std::string(r.out_file) != "in.wav") {
+    EXPECT_EQ(read_file(folder / r.out_file), text_form(bytes_of(r.csv)));
+  }
+  EXPECT_EQ(read_file(folder / "in.wav"), r.wav) << "in.wav changed";
+  EXPECT_FALSE(std::filesystem::exists(folder / "-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VastikToStandardOutput, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
+
+}  // namespace to_standard_output
 
 }  // namespace
 

@@ -11,6 +11,9 @@ closes it with a LIST chunk). Piped into vastik, or saved and named, each conver
 the saved stream (less the closing chunk), and dremlo makes a WAV file of them with the true sizes. A file or a
 stream cut short still ends early (code 13).
 
+Last, pipelines with `-` as the output: ffmpeg into vastik into dremlo into sox, and sox into vastik; the data
+alone goes through the pipes, and the samples at the end are those of the source.
+
     python3 tests/real_files/run.py BIN_DIR
 """
 
@@ -211,6 +214,49 @@ def main():
         print(f"   {len(source)} samples, {channels} channels at {rate} Hz: through vastik and dremlo")
         # Only what the script made: a piped stream's input name is no file of its own.
         for leftover in ["stream.wav"] + ([given] if how == "file" else []):
+            if os.path.exists(os.path.join(tmp, leftover)):
+                os.unlink(os.path.join(tmp, leftover))
+
+    # Pipelines through standard output (`-` as the output): the data alone on the pipe, the texts on standard
+    # error. Each row: its name, the shell pipeline (with {vastik}, {dremlo}, {tmp}), the file whose samples sox
+    # reads as the result, and the command whose stream is the source.
+    sox_stream = ["sox", "-R", "-n", "-r", "22050", "-c", "2", "-b", "16", "-t", "wav", "-", "synth", "0.5", "sine",
+                  "440", "sine", "660"]
+    q = lambda words: " ".join(f"'{w}'" for w in words)
+    pipelines = [
+        ("ffmpeg_through_both_programs_to_sox",
+         f"{q(ffmpeg_stream)} | {{vastik}} - - 2>v.err | {{dremlo}} - - 2>d.err | sox -t wav - back.flac",
+         "back.flac", ffmpeg_stream),
+        ("sox_into_vastik", f"{q(sox_stream)} | {{vastik}} - - 2>v.err >piped.csv", "piped.csv", sox_stream),
+    ]
+    for name, line, result, source_command in pipelines:
+        stream = subprocess.run(source_command, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        saved = os.path.join(tmp, "stream.wav")
+        with open(saved, "wb") as f:
+            f.write(stream)
+        source = frames_by_sox(saved)
+        print(f"== pipeline {name}")
+        r = subprocess.run(["bash", "-c", line.format(vastik=vastik, dremlo=dremlo) + "; echo ${PIPESTATUS[@]}"],
+                           capture_output=True, text=True, cwd=tmp)
+        check(r.stdout.split() == ["0"] * len(r.stdout.split()) and r.stdout.strip() != "",
+              f"{name}: every program ends with code 0 ({r.stdout.strip()})")
+        with open(os.path.join(tmp, "v.err"), "rb") as f:
+            texts = f.read().decode("cp932")
+        check(texts.startswith("indsn=[-]\notdsn=[-]\n") and "\nヘッダーの内容は以下のとおりです。\n" in texts,
+              f"{name}: vastik's echo and display on standard error")
+        if result.endswith(".csv"):
+            with open(os.path.join(tmp, result), "rb") as f:
+                lines = f.read().decode("cp932").split("\n")
+            check(lines[0].startswith("1179011410,"), f"{name}: standard output starts with the CSV's first line")
+            samples = [int(line) for line in lines[13:] if line != ""]
+        else:
+            with open(os.path.join(tmp, "d.err"), "rb") as f:
+                check(f.read().decode("cp932").startswith("indsn=[-]\notdsn=[-]\nRiffHeader.riff=[RIFF]"),
+                      f"{name}: dremlo's echo and display on standard error")
+            made = os.path.join(tmp, result)
+            samples = frames_by_sox(made) if check(os.path.exists(made), f"{name}: sox wrote {result}") else []
+        check(samples == source, f"{name}: {len(samples)} samples, the source's {len(source)}")
+        for leftover in ["stream.wav", result, "v.err", "d.err"]:
             if os.path.exists(os.path.join(tmp, leftover)):
                 os.unlink(os.path.join(tmp, leftover))
 
