@@ -20,7 +20,7 @@ enum class OutputTo : std::uint8_t { named_file, standard_output, file_of_standa
 struct StandardOutput {
   std::FILE* file = nullptr;
   bool missing = false;  // it had no descriptor when the process started (the null device stands in since)
-  bool closes = false;   // as the output, it is closed with it (the process's own); else only flushed
+  bool closes = false;   // as the output (or behind a name of its file), it is closed with it: the process's own
 };
 
 struct Session {

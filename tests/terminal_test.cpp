@@ -245,32 +245,36 @@ TEST(ProgramsOnATerminal, PauseWaitsOnlyWhereItCanBeAnswered) {
 }
 
 // `dremlo in.csv - | sox -t wav - out.flac`: standard output, a pipe, is closed before the closing prompt waits
-// for Enter at the terminal, so that the pipe's reader gets the whole WAV file and its end while dremlo waits.
+// for Enter at the terminal, so that the pipe's reader gets the whole WAV file and its end while dremlo waits. A
+// name of standard output's pipe (/dev/stdout) opens a descriptor of its own: standard output is closed with it.
 TEST(DremloOnATerminal, PipeReaderGetsTheEndOfTheWavWhileThePromptWaits) {
   if (on_windows_launcher()) GTEST_SKIP() << "a Windows console is checked by tests/wine";
-  ScratchFolder folder;
-  write_file(folder / "in.csv", sjis(mono3_csv));
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  Terminal terminal(dremlo_path(), {"in.csv", "-"}, folder.path(), {{"LC_ALL", "C.UTF-8"}}, false,
-                    TerminalWiring{.output_to = ends[1]});
-  close(ends[1]);
-  // The end of the pipe, or 20 seconds without it.
-  std::string wav;
-  bool ended = false;
-  for (pollfd p{ends[0], POLLIN, 0}; !ended && poll(&p, 1, 20000) > 0;) {
-    char block[4096];
-    ssize_t n = read(ends[0], block, sizeof block);
-    if (n > 0) wav.append(block, static_cast<std::size_t>(n));
-    ended = n <= 0;
+  for (const char* output : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(output);
+    ScratchFolder folder;
+    write_file(folder / "in.csv", sjis(mono3_csv));
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    Terminal terminal(dremlo_path(), {"in.csv", output}, folder.path(), {{"LC_ALL", "C.UTF-8"}}, false,
+                      TerminalWiring{.output_to = ends[1]});
+    close(ends[1]);
+    // The end of the pipe, or 20 seconds without it.
+    std::string wav;
+    bool ended = false;
+    for (pollfd p{ends[0], POLLIN, 0}; !ended && poll(&p, 1, 20000) > 0;) {
+      char block[4096];
+      ssize_t n = read(ends[0], block, sizeof block);
+      if (n > 0) wav.append(block, static_cast<std::size_t>(n));
+      ended = n <= 0;
+    }
+    close(ends[0]);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(wav == mono3);
+    ASSERT_TRUE(terminal.wait_for(expected::press_enter));
+    EXPECT_TRUE(terminal.running()) << "dremlo ended before Enter was typed";
+    terminal.type("\n");
+    EXPECT_EQ(terminal.finish(), 0);
   }
-  close(ends[0]);
-  EXPECT_TRUE(ended);
-  EXPECT_TRUE(wav == mono3);
-  ASSERT_TRUE(terminal.wait_for(expected::press_enter));
-  EXPECT_TRUE(terminal.running()) << "dremlo ended before Enter was typed";
-  terminal.type("\n");
-  EXPECT_EQ(terminal.finish(), 0);
 }
 
 // --- What the screen shows ------------------------------------------------------------------------------------
