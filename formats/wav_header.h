@@ -155,7 +155,7 @@ std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std:
 // A WAV file written to a pipe cannot know its length, so its header announces a size that stands for "to the
 // end": ffmpeg writes 0xFFFFFFFF, sox 0x7FFFF000, GStreamer 0x7FFF0000, others 0x7FFFFFFF. A DataChunk.size of
 // stream_size_from or more is taken for such a placeholder; a real data chunk that large holds more than 2 GiB,
-// and for it this changes only what an early end of the input is.
+// and it is read as a stream is.
 
 inline constexpr std::uint32_t stream_size_from = 0x7FFF0000;
 inline bool is_stream_size(std::uint32_t data_size) { return data_size >= stream_size_from; }
