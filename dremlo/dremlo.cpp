@@ -68,14 +68,14 @@ const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav
 }
 
 // The true sizes of a stream's `data_bytes` over the placeholders of the header written: RiffHeader.size and
-// DataChunk.size. Only a file can be positioned; a pipe keeps the header as it was written. False when the
-// output fails.
-bool write_stream_sizes(std::uint32_t data_bytes, BlockWriter& wav) {
-  if (!wav.can_write_at()) return true;
+// DataChunk.size. Only a file can be positioned; a pipe keeps the header as it was written, and so does a file
+// whose sizes do not fit in their fields. False when the output fails.
+bool write_stream_sizes(std::uint64_t data_bytes, BlockWriter& wav) {
+  if (!wav.can_write_at() || !wavcsv::true_sizes_fit(data_bytes)) return true;
   std::uint8_t riff_size[4];
   std::uint8_t data_size[4];
-  wavcsv::store_le32(riff_size, 36 + data_bytes);
-  wavcsv::store_le32(data_size, data_bytes);
+  wavcsv::store_le32(riff_size, static_cast<std::uint32_t>(36 + data_bytes));
+  wavcsv::store_le32(data_size, static_cast<std::uint32_t>(data_bytes));
   return wav.write_at(wavcsv::field_info(wavcsv::HeaderField::riff_size).offset, riff_size, 4) &&
          wav.write_at(wavcsv::field_info(wavcsv::HeaderField::data_size).offset, data_size, 4);
 }
@@ -90,6 +90,10 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
+  return convert_with_stream_limit(console, session, wavcsv::stream_sample_limit);
+}
+
+const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& session, std::uint32_t stream_limit) {
   // The encoding is chosen from the input's first block; the text is read in it from the start to the end.
   wavcsv::TextReader text;
   text.start(session.input, wavcsv::choose_csv_encoding(session.input));
@@ -97,15 +101,17 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
   WavHeader header{};
   if (!load_header(csv, header, console)) return endings.early_end;
   write_header(header, session.output);
+  // A stream of unknown length is read to the end of its input or to `stream_limit` samples, whichever comes
+  // first: its placeholder is no count.
+  const bool stream = wavcsv::is_stream_size(header.data_chunk.size);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
-  std::uint32_t lines = wavcsv::sample_count(header) + (wavcsv::has_odd_tail(header) ? 1 : 0);
+  std::uint32_t lines = (stream ? stream_limit : wavcsv::sample_count(header)) + (wavcsv::has_odd_tail(header) ? 1 : 0);
   std::uint32_t packed = 0;
   // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
   if (const Ending* stopped = pack_samples(lines, csv, session.output, packed)) return *stopped;
-  if (packed == lines) return program.endings.done;
-  // A stream of unknown length ends with its input; any other file that ends before its lines ends early.
-  if (!wavcsv::is_stream_size(header.data_chunk.size)) return endings.early_end;
-  if (!write_stream_sizes(2 * packed, session.output)) return program.endings.write_failed;
+  // Any other file that ends before its lines ends early.
+  if (!stream) return packed == lines ? program.endings.done : endings.early_end;
+  if (!write_stream_sizes(2 * std::uint64_t{packed}, session.output)) return program.endings.write_failed;
   return program.endings.done;
 }
 

@@ -1,6 +1,8 @@
 // dremlo: a CSV exchange file to a 16-bit PCM WAV file.
 #pragma once
 
+#include <cstdint>
+
 #include "run/program.h"
 
 namespace dremlo {
@@ -15,5 +17,11 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input);
 // dremlo's own part of the run, once both files are open: the header lines shown and written, then the
 // samples. Returns how the run ends.
 const wavcsv::Ending& convert(wavcsv::Console& console, wavcsv::Session& session);
+
+// convert() with the most samples that a CSV file with a stream's placeholder on line 13 is read to (at most
+// 0x7FFFFFFF): convert() takes wavcsv::stream_sample_limit, a test a small number. At that many the lines end as
+// a file's announced ones do (with the tail line of an odd placeholder).
+const wavcsv::Ending& convert_with_stream_limit(wavcsv::Console& console, wavcsv::Session& session,
+                                                std::uint32_t stream_limit);
 
 }  // namespace dremlo

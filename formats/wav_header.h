@@ -158,10 +158,20 @@ std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std:
 // A WAV file written to a pipe cannot know its length, so its header announces a size that stands for "to the
 // end": ffmpeg writes 0xFFFFFFFF, sox 0x7FFFF000, GStreamer 0x7FFF0000, others 0x7FFFFFFF. A DataChunk.size of
 // stream_size_from or more is taken for such a placeholder; a real data chunk that large holds more than 2 GiB,
-// and for it this changes only what an early end of the input is.
+// and it is read as a stream is.
 
 inline constexpr std::uint32_t stream_size_from = 0x7FFF0000;
 inline bool is_stream_size(std::uint32_t data_size) { return data_size >= stream_size_from; }
+
+// A placeholder is no count: a stream's samples run to the end of the input, but no further than this many,
+// 4 GiB less 2 bytes, the most whole samples that a DataChunk.size can announce. At that limit the samples end
+// as a file's announced ones do.
+inline constexpr std::uint32_t stream_sample_limit = 0x7FFFFFFF;
+// Whether the canonical header over `data_bytes` of samples can hold their true sizes: RiffHeader.size, 36 +
+// data_bytes, within 32 bits (DataChunk.size, data_bytes, then is too).
+inline constexpr bool true_sizes_fit(std::uint64_t data_bytes) {
+  return data_bytes <= std::uint64_t{0xFFFFFFFF} - (header_bytes - 8);
+}
 
 // A stream may close with whole chunks after its samples (GStreamer appends LIST INFO); they are looked for in
 // the last closing_reach bytes of the input.

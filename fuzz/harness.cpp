@@ -311,15 +311,17 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   const std::size_t samples_at = reading.samples_at;
   std::uint64_t data = file.size() > samples_at ? file.size() - samples_at : 0;
   // A stream of unknown length: a data chunk named "data" whose head the file holds, with a placeholder size.
-  // When the input ends before the count, the samples end there, or where the chunks that close it begin.
+  // The placeholder is no count: the samples run to the end of the input, or to where the chunks that close it
+  // begin, up to the most a stream is read to; there they end as the announced samples of a file do.
   const bool stream = file.size() >= samples_at && h[data_field] == code_of("data") && h[size_field] >= 0x7FFF0000u;
-  const bool stream_ends = stream && data / 2 < count;
+  const std::uint64_t bound = stream ? wavcsv_reference::stream_samples_at_most : count;
+  const bool stream_ends = stream && data / 2 < bound;
   wavcsv_reference::StreamClose close{file.size(), {}};
   if (stream_ends) {
     close = wavcsv_reference::stream_close(file, samples_at);
     data = close.at - samples_at;
   }
-  const std::uint64_t present = std::min(count, data / 2);
+  const std::uint64_t present = std::min(bound, data / 2);
   auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[samples_at + k]); };
   e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
   e.csv.reserve(e.csv.size() + 7 * present + 8);
@@ -337,18 +339,18 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
       e.closing += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, chunk.number)), {chunk.id});
     return e;
   }
-  if (present < count) {
+  if (present < bound) {
     append_counter(e.err, present + 1);
     early_end(data == 2 * present ? 1 : 2);
     return e;
   }
   if ((h[size_field] & 1) != 0) {
-    std::uint64_t left = data - 2 * count;
+    std::uint64_t left = data - 2 * bound;
     if (left < 2) {
       early_end(left == 0 ? 5 : 6);
       return e;
     }
-    e.csv += sample_line(byte(2 * count), byte(2 * count + 1));
+    e.csv += sample_line(byte(2 * bound), byte(2 * bound + 1));
   }
   return e;
 }
@@ -405,21 +407,28 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
     }
   }
   e.wav = le_bytes(h);
-  const std::uint64_t lines = std::uint64_t{h[size_field]} / 2 + (h[size_field] & 1);
-  for (std::uint64_t k = 0; k < lines; ++k) {
+  // A stream's placeholder is no count: its lines are read to the end of the input, up to the most samples a
+  // stream is read to (and the tail line of an odd placeholder).
+  const bool stream = h[size_field] >= 0x7FFF0000u;
+  const std::uint64_t lines =
+      (stream ? wavcsv_reference::stream_samples_at_most : std::uint64_t{h[size_field]} / 2) + (h[size_field] & 1);
+  std::uint64_t k = 0;
+  for (; k < lines; ++k) {
     std::uint16_t sample = 0;
     if (!reader.sample_line(sample)) {
-      if (h[size_field] < 0x7FFF0000u) return ends_early();
-      // A stream ends with its input; a WAV file gets the sizes of the samples written.
-      if (!sized) break;
-      Header true_sizes = h;
-      true_sizes[size_field] = static_cast<std::uint32_t>(2 * k);
-      true_sizes[riff_size_field] = static_cast<std::uint32_t>(36 + 2 * k);
-      e.wav.replace(0, 44, le_bytes(true_sizes));
+      if (!stream) return ends_early();
       break;
     }
     e.wav.push_back(static_cast<char>(sample & 0xFF));
     e.wav.push_back(static_cast<char>(sample >> 8));
+  }
+  // The WAV file of a stream gets the sizes of the samples written, when RiffHeader.size holds them and the
+  // output takes them (a file; standard output in memory cannot).
+  if (stream && sized && 36 + 2 * k <= 0xFFFFFFFF) {
+    Header true_sizes = h;
+    true_sizes[size_field] = static_cast<std::uint32_t>(2 * k);
+    true_sizes[riff_size_field] = static_cast<std::uint32_t>(36 + 2 * k);
+    e.wav.replace(0, 44, le_bytes(true_sizes));
   }
   e.out = display();
   e.err = program_text(expected::press_enter);

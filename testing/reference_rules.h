@@ -310,6 +310,11 @@ inline WavReading wav_reading(const std::string& file) {
   return r;
 }
 
+// A stream of unknown length is read to the end of its input, but to no more than this many samples: the most
+// whole samples that a 32-bit DataChunk.size can announce, 4 GiB less 2 bytes. Its placeholder counts for
+// nothing.
+inline constexpr std::uint64_t stream_samples_at_most = 0x7FFFFFFF;
+
 // Where the samples of a stream of unknown length end, its samples starting at `start` of `file` (the whole
 // input): at the first even distance from `start`, within the last MiB of the file, from which chunks follow one
 // another (an id of four bytes from 0x20 to 0x7E, a 32-bit size, the body and a pad byte after an odd one) and

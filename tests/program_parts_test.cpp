@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "dremlo/dremlo.h"
 #include "dremlo/texts.h"
 #include "formats/wav_header.h"
+#include "run/ending.h"
 #include "streams/byte_io.h"
 #include "streams/byte_source.h"
 #include "support.h"
@@ -27,6 +29,7 @@
 #include "text/pattern.h"
 #include "vastik/counter.h"
 #include "vastik/texts.h"
+#include "vastik/vastik.h"
 
 namespace {
 
@@ -417,6 +420,169 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(Stretches, CounterOverAStretch, ::testing::ValuesIn(counter_runs),
                          [](const auto& p) { return std::string(p.param.what); });
+
+// A stream's placeholder announces a billion samples or more, which a test cannot hold; the most samples a
+// stream is read to is a number the conversion takes, a few here.
+using ConvertUpTo = const wavcsv::Ending& (*)(wavcsv::Console&, wavcsv::Session&, std::uint32_t);
+
+struct Converted {
+  int code;
+  std::string err;     // the whole of standard error
+  std::string output;  // the whole output file
+};
+
+// A run in process from where both files are open: `input` read from memory, the output a scratch file, the
+// conversion with a stream read to at most `limit` samples, then the ending in argument mode.
+Converted convert_in_process(ConvertUpTo convert, const wavcsv::Ending& write_failed, const std::string& input,
+                             std::uint32_t limit) {
+  testing_support::ScratchFolder folder;
+  const std::string out_path = (folder / "out").string();
+  char* err_bytes = nullptr;
+  std::size_t err_size = 0;
+  std::FILE* in = std::fopen("/dev/null", "r");
+  std::FILE* out = std::fopen("/dev/null", "w");
+  std::FILE* err = open_memstream(&err_bytes, &err_size);
+  Converted c{};
+  {
+    wavcsv::Console console(in, out, err);
+    wavcsv::Session session;
+    wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    session.input.attach(source);
+    session.output.attach(std::fopen(out_path.c_str(), "wb"));
+    c.code = wavcsv::end_run(convert(console, session, limit), write_failed, console, session);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  c.err.assign(err_bytes, err_size);
+  free(err_bytes);
+  c.output = testing_support::read_file(out_path);
+  return c;
+}
+
+// vastik on a stream read to `limit` samples: what follows its 13 header lines, each sample's line, and the
+// counters on standard error.
+struct VastikLimitCase {
+  const char* name;
+  std::uint32_t placeholder;  // DataChunk.size
+  std::uint32_t samples;      // in the input, the numbers 1, 2, ... (a few past 32767 go round)
+  std::uint32_t limit;
+  std::uint32_t lines;     // sample lines written: the first `lines` numbers
+  std::uint32_t counters;  // counter texts after the head: "%7u\r" of 1 to `counters`
+  int code;
+  int early_end;  // the number of the early end's message; 0 for none
+};
+
+void PrintTo(const VastikLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class VastikStreamLimit : public ::testing::TestWithParam<VastikLimitCase> {};
+
+// The sample lines 1, 2, ... of the first `n` numbers (as 16-bit samples), with LF line ends.
+std::string number_lines(std::uint32_t n) {
+  std::string lines;
+  for (std::uint32_t i = 1; i <= n; ++i) lines += std::to_string(static_cast<std::int16_t>(i)) + "\n";
+  return lines;
+}
+
+std::vector<int> numbers(std::uint32_t n) {
+  std::vector<int> all;
+  for (std::uint32_t i = 1; i <= n; ++i) all.push_back(static_cast<int>(i));
+  return all;
+}
+
+TEST_P(VastikStreamLimit, ReadsToTheEndOfTheInputOrToTheLimit) {
+  const VastikLimitCase& c = GetParam();
+  const std::string wav = testing_support::make_wav({.riff_size = 0xFFFFFFFF, .data_size = c.placeholder},
+                                                    testing_support::sample_bytes(numbers(c.samples)));
+  const Converted got =
+      convert_in_process(vastik::convert_with_stream_limit, vastik::shared_endings.write_failed, wav, c.limit);
+  EXPECT_EQ(got.code, c.code);
+  std::size_t header_end = 0;
+  for (int line = 0; line < 13; ++line) header_end = got.output.find('\n', header_end) + 1;
+  EXPECT_TRUE(got.output.substr(header_end) == number_lines(c.lines))
+      << "sample lines: "
+      << std::count(got.output.begin() + static_cast<std::ptrdiff_t>(header_end), got.output.end(), '\n');
+  std::string err = "       /" + std::to_string(c.placeholder / 2) + "\r" + printf_counters(1, c.counters);
+  if (c.early_end != 0) err += sjis(expected::vastik::early_end(c.early_end));
+  EXPECT_TRUE(got.err == err) << "standard error: " << got.err.size() << " bytes, " << err.size() << " expected";
+}
+
+const VastikLimitCase vastik_limit_cases[] = {
+    // clang-format off
+    {"one_sample_past_the_limit", 0x7FFF0000, 5, 4, 4, 4, 0, 0},
+    {"far_past_the_limit", 0x7FFFF000, 40, 4, 4, 4, 0, 0},
+    // Across the reader's refills: 2.4 MB of samples, the limit in the second MiB and in the last.
+    {"past_a_limit_behind_the_first_mib", 0x7FFF0000, 1200000, 700001, 700001, 700001, 0, 0},
+    {"past_a_limit_in_the_last_mib", 0x7FFF0000, 1200000, 1199999, 1199999, 1199999, 0, 0},
+    // An odd placeholder takes the tail after the limit, as a file of that size does: the next two bytes, with
+    // no counter of their own.
+    {"odd_placeholder_takes_its_tail_at_the_limit", 0xFFFFFFFF, 6, 4, 5, 4, 0, 0},
+    {"odd_placeholder_whose_input_ends_at_the_limit", 0xFFFFFFFF, 4, 4, 4, 4, 13, 5},
+    // The input ends exactly at the limit.
+    {"ends_at_the_limit", 0x7FFF0000, 4, 4, 4, 4, 0, 0},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, VastikStreamLimit, ::testing::ValuesIn(vastik_limit_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// dremlo on a CSV file whose line 13 is a placeholder, read to `limit` sample lines: the WAV file it writes.
+struct DremloLimitCase {
+  const char* name;
+  std::string line13;
+  std::uint32_t lines;  // sample lines in the input: the numbers 1, 2, ...
+  std::uint32_t limit;
+  std::uint32_t samples;  // written: the first `samples` numbers
+  int code;
+};
+
+void PrintTo(const DremloLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class DremloStreamLimit : public ::testing::TestWithParam<DremloLimitCase> {};
+
+// A file holds its true sizes whatever ended its samples: 36 + data bytes and the data bytes.
+TEST_P(DremloStreamLimit, ReadsToTheEndOfTheInputOrToTheLimit) {
+  const DremloLimitCase& c = GetParam();
+  const std::string csv =
+      "1179011410,a\n-1,b\n1163280727,c\n544501094,d\n16,e\n1,f\n1,g\n44100,h\n88200,i\n"
+      "2,j\n16,k\n1635017060,l\n" +
+      c.line13 + ",m\n" + number_lines(c.lines);
+  const Converted got =
+      convert_in_process(dremlo::convert_with_stream_limit, dremlo::shared_endings.write_failed, csv, c.limit);
+  EXPECT_EQ(got.code, c.code);
+  const std::string want = testing_support::make_wav({}, testing_support::sample_bytes(numbers(c.samples)));
+  EXPECT_TRUE(got.output == want) << "WAV file: " << got.output.size() << " bytes, " << want.size() << " expected";
+}
+
+const DremloLimitCase dremlo_limit_cases[] = {
+    {"one_line_past_the_limit", "2147418112", 5, 4, 4, 0},
+    {"far_past_the_limit", "2147479552", 40, 4, 4, 0},
+    {"past_a_limit_behind_the_first_mib", "2147418112", 600000, 500001, 500001, 0},
+    // An odd placeholder takes one more line after the limit, the tail.
+    {"odd_placeholder_takes_its_tail_line", "-1", 6, 4, 5, 0},
+    {"ends_at_the_limit", "2147418112", 4, 4, 4, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, DremloStreamLimit, ::testing::ValuesIn(dremlo_limit_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The true sizes of a stream's samples go over its placeholders only when RiffHeader.size, 36 + the data bytes,
+// fits in 32 bits: not for 0x7FFFFFFF samples, the most a stream is read to.
+TEST(StreamSizes, FitWhenRiffSizeFitsIn32Bits) {
+  struct Row {
+    std::uint64_t data_bytes;
+    bool fits;
+  };
+  const Row rows[] = {
+      {0, true},
+      {0x7FFF0014, true},   // GStreamer's placeholder and 10 samples more
+      {0xFFFFFFDB, true},   // 36 + it is 0xFFFFFFFF
+      {0xFFFFFFDC, false},  // 36 + it is 2^32
+      {0xFFFFFFFE, false},  // 0x7FFFFFFF samples
+      {0x100000000, false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(wavcsv::true_sizes_fit(row.data_bytes), row.fits) << row.data_bytes;
+}
 
 // Who sees the counter on standard error: nobody on the null device; on a terminal the texts it draws; every
 // text on a pipe, a file, a memory stream and a character device that is not the null device.

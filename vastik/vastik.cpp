@@ -183,25 +183,26 @@ const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& c
 
 // How the samples of a stream came to their end.
 enum class StreamEnd : std::uint8_t {
-  announced,  // every announced sample is written, as in a file (a real data chunk of 2 GiB and more)
-  input,      // the input ended after a whole sample: the reader holds the closing chunks, if any
+  limit,  // `limit` samples are written: the end of a file's announced samples
+  input,  // the input ended after a whole sample: the reader holds the closing chunks, if any
 };
 
-// The samples of a stream of unknown length (see is_stream_size): as dump_samples, but its input may end after
-// any whole sample, and whole chunks that end exactly at its end are no samples. The last closing_reach bytes
-// of the input are held back until it ends, so that those chunks can be told from samples.
-const Ending* dump_stream(std::uint32_t count, BlockReader& wav, BlockWriter& csv, Console& console, StreamEnd& end) {
+// The samples of a stream of unknown length (see is_stream_size): as dump_samples, but read to the end of the
+// input, which may come after any whole sample, or to `limit` samples; the placeholder counts for nothing. Whole
+// chunks that end exactly at the input's end are no samples: the last closing_reach bytes of the input are held
+// back until it ends, so that those chunks can be told from samples.
+const Ending* dump_stream(std::uint32_t limit, BlockReader& wav, BlockWriter& csv, Console& console, StreamEnd& end) {
   static_assert(wavcsv::closing_reach + BlockReader::block_size <= BlockReader::reach);
   CounterTexts counter(console);
   std::uint32_t done = 0;
-  end = StreamEnd::announced;
-  while (done < count) {
+  end = StreamEnd::limit;
+  while (done < limit) {
     std::size_t available = wav.fill(BlockReader::reach);
     bool ended = available < BlockReader::reach;
     std::size_t data = ended ? wavcsv::closing_chunks_at({wav.pos(), available}) : available - wavcsv::closing_reach;
-    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(data / 2, count - done));
+    std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(data / 2, limit - done));
     if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
-    if (done == count || !ended) continue;
+    if (done == limit || !ended) continue;
     if (data % 2 != 0) return early_end(1, counter);
     end = StreamEnd::input;
     break;
@@ -264,6 +265,10 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
+  return convert_with_stream_limit(console, session, wavcsv::stream_sample_limit);
+}
+
+const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& session, std::uint32_t stream_limit) {
   const wavcsv::WavStart start = wavcsv::read_to_samples(session.input);
   show_skipped(start, console);
   const WavHeader& header = start.header;
@@ -271,8 +276,8 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
   show_counter_head(count, start.is_stream(), console);
-  StreamEnd end = StreamEnd::announced;
-  const Ending* stopped = start.is_stream() ? dump_stream(count, session.input, session.output, console, end)
+  StreamEnd end = StreamEnd::limit;
+  const Ending* stopped = start.is_stream() ? dump_stream(stream_limit, session.input, session.output, console, end)
                                             : dump_samples(count, session.input, session.output, console);
   console.end_progress();
   if (stopped != nullptr) return *stopped;

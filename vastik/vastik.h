@@ -1,6 +1,8 @@
 // vastik: a 16-bit PCM WAV file to a CSV exchange file.
 #pragma once
 
+#include <cstdint>
+
 #include "run/program.h"
 
 namespace vastik {
@@ -16,5 +18,11 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input);
 // vastik's own part of the run, once both files are open: the header shown and written, then the samples.
 // Returns how the run ends.
 const wavcsv::Ending& convert(wavcsv::Console& console, wavcsv::Session& session);
+
+// convert() with the most samples that a stream of unknown length is read to: convert() takes
+// wavcsv::stream_sample_limit, a test a small number. At that many the samples end as a file's announced ones
+// do (with the tail of an odd placeholder).
+const wavcsv::Ending& convert_with_stream_limit(wavcsv::Console& console, wavcsv::Session& session,
+                                                std::uint32_t stream_limit);
 
 }  // namespace vastik

@@ -13,15 +13,21 @@ stream cut short still ends early (code 13).
 
 Last, pipelines with `-` as the output: ffmpeg into vastik into dremlo into sox, and sox into vastik; the data
 alone goes through the pipes, and the samples at the end are those of the source.
+Then a stream longer than its placeholder announces, at full size (2 GiB each way, made on the fly and never
+kept whole): vastik converts every sample of a GStreamer stream with 10 samples more than its placeholder, and
+dremlo every line of a CSV file with 10 sample lines more, writing the true sizes.
 
     python3 tests/real_files/run.py BIN_DIR
 """
 
+import fcntl
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import wave
 
 
@@ -62,6 +68,140 @@ def sox_info(path, option):
 def run(argv, stdin=b"", cwd=None):
     r = subprocess.run(argv, input=stdin, capture_output=True, cwd=cwd)
     return r.returncode, r.stdout.decode("cp932"), r.stderr
+
+
+def write_all(fd, pieces):
+    """Writes each piece (bytes, or a count and a block: the block's first bytes that many times over) to the
+    descriptor and closes it; a reader that has gone ends the writing."""
+    try:
+        for piece in pieces:
+            if isinstance(piece, tuple):
+                times, block = piece
+                for _ in range(times):
+                    view = memoryview(block)
+                    while view:
+                        view = view[os.write(fd, view):]
+            else:
+                view = memoryview(piece)
+                while view:
+                    view = view[os.write(fd, view):]
+    except BrokenPipeError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def in_blocks(count, unit, per_block=1 << 23):
+    """`count` copies of `unit` as pieces for write_all: whole blocks of `per_block` copies, then the rest."""
+    block = unit * per_block
+    return [(count // per_block, block), unit * (count % per_block)]
+
+
+class Tail(threading.Thread):
+    """Reads a pipe, or a FIFO it opens, to its end, keeping the number of bytes (and of line ends when
+    `lines`) and the last bytes."""
+
+    def __init__(self, source, lines=False, keep=256):
+        super().__init__(daemon=True)
+        self.source, self.count_lines, self.keep = source, lines, keep
+        self.size, self.lines, self.last = 0, 0, b""
+        self.start()
+
+    def run(self):
+        fd = os.open(self.source, os.O_RDONLY) if isinstance(self.source, str) else self.source
+        fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 1 << 20)
+        buffer = bytearray(1 << 20)
+        view = memoryview(buffer)
+        with os.fdopen(fd, "rb", buffering=0) as f:
+            while got := f.readinto(buffer):
+                self.size += got
+                if self.count_lines:
+                    self.lines += buffer.count(b"\n", 0, got)
+                self.last = bytes(view[max(0, got - self.keep):got]) if got >= self.keep else \
+                    (self.last + view[:got])[-self.keep:]
+
+
+def counter_bytes(n):
+    """The bytes of the counter texts "%7d\\r" of the samples 1 to n."""
+    total, width, low = 0, 8, 1
+    while low <= n:
+        high = min(n, max(low, 10 ** (width - 1) - 1))
+        total += (high - low + 1) * width
+        low, width = high + 1, width + 1
+    return total
+
+
+def past_the_placeholder(vastik, dremlo, tmp, check):
+    """Streams with 10 samples more than their placeholders announce, both ways, made on the fly."""
+    placeholder = 0x7FFF0000  # GStreamer's
+    announced = placeholder // 2
+    n = announced + 10
+    last = list(range(-8, 8))  # the last 16 samples; the ones before them are 0
+    list_info = b"LIST" + struct.pack("<I", 4) + b"INFO"
+
+    # vastik: the stream on its standard input, the CSV file a FIFO read here, the counter on a pipe.
+    started = time.monotonic()
+    header = (b"RIFF" + struct.pack("<I", 0xFFFFFFFF) + b"WAVEfmt " +
+              struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", placeholder))
+    fifo = os.path.join(tmp, "long.csv")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([vastik, "-", fifo], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    pieces = [header, *in_blocks(n - len(last), b"\0\0"), struct.pack(f"<{len(last)}h", *last), list_info]
+    writer = threading.Thread(target=write_all, args=(os.dup(p.stdin.fileno()), pieces), daemon=True)
+    p.stdin.close()
+    writer.start()
+    err = Tail(os.dup(p.stderr.fileno()))
+    p.stderr.close()
+    csv = Tail(fifo, lines=True)
+    out = p.stdout.read().decode("cp932")
+    code = p.wait()
+    writer.join()
+    err.join()
+    csv.join(5)
+    if csv.is_alive():  # vastik never opened its output: the reader still waits for a writer
+        os.close(os.open(fifo, os.O_WRONLY | os.O_NONBLOCK))
+        csv.join()
+    os.unlink(fifo)
+    print(f"== stream past its placeholder: {n} samples, {announced} announced ({time.monotonic() - started:.1f} s)")
+    check(code == 0, f"vastik past the placeholder: exit code {code}")
+    check(csv.lines == 13 + n, f"vastik past the placeholder: {csv.lines - 13} sample lines for {n} samples")
+    tail_lines = csv.last.decode("ascii").split("\n")[-len(last) - 1:]
+    check(tail_lines == [str(v) for v in last] + [""], f"vastik past the placeholder: the last lines {tail_lines}")
+    head = f"       /{announced}\r".encode()
+    check(err.size == len(head) + counter_bytes(n) and err.last.endswith(f"{n - 1}\r{n}\r".encode()),
+          f"vastik past the placeholder: the counter to {n} ({err.size} bytes, ending {err.last[-24:]!r})")
+    display_end = out.rfind("\tDataChunk.size=")
+    check(out[display_end:].count("[LIST]チャンク(4バイト)を読み飛ばしました") == 1,
+          "vastik past the placeholder: the LIST chunk after the samples")
+
+    # dremlo: a CSV file with the placeholder on line 13 on its standard input, the WAV file a scratch file.
+    started = time.monotonic()
+    lines = ("1179011410,a\n-1,b\n1163280727,c\n544501094,d\n16,e\n1,f\n2,g\n44100,h\n176400,i\n4,j\n16,k\n"
+             f"1635017060,l\n{placeholder},m\n").encode()
+    wav = os.path.join(tmp, "long.wav")
+    try:
+        p = subprocess.Popen([dremlo, "-", wav], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        pieces = [lines, *in_blocks(n - len(last), b"0\n"), "".join(f"{v}\n" for v in last).encode()]
+        writer = threading.Thread(target=write_all, args=(os.dup(p.stdin.fileno()), pieces), daemon=True)
+        p.stdin.close()
+        writer.start()
+        code = p.wait()
+        writer.join()
+        with open(wav, "rb") as f:
+            head = f.read(44)
+            f.seek(-2 * len(last), os.SEEK_END)
+            samples = list(struct.unpack(f"<{len(last)}h", f.read()))
+        size = os.path.getsize(wav)
+    finally:
+        if os.path.exists(wav):
+            os.unlink(wav)
+    print(f"== CSV past its placeholder: {n} sample lines ({time.monotonic() - started:.1f} s)")
+    check(code == 0, f"dremlo past the placeholder: exit code {code}")
+    sizes = struct.unpack("<I", head[4:8])[0], struct.unpack("<I", head[40:44])[0]
+    check(sizes == (36 + 2 * n, 2 * n) and size == 44 + 2 * n,
+          f"dremlo past the placeholder: the true sizes {sizes} and {size} bytes for {n} samples")
+    check(samples == last, f"dremlo past the placeholder: the last samples {samples}")
 
 
 def main():
@@ -270,6 +410,8 @@ def main():
         code, _, err = run([vastik, "cut.wav", "x.csv"], cwd=tmp)
         check(code == 13 and "予定外にファイルの終点に達しました".encode("cp932") in err,
               f"vastik {name}: exit code {code} and the early end")
+
+    past_the_placeholder(vastik, dremlo, tmp, check)
 
     for leftover in os.listdir(tmp):
         os.unlink(os.path.join(tmp, leftover))
