@@ -107,11 +107,11 @@ constexpr const FieldInfo& field_info(HeaderField field) { return fields[static_
 
 inline constexpr std::uint32_t code_riff = 0x46464952;  // "RIFF"
 inline constexpr std::uint32_t code_wave = 0x45564157;  // "WAVE"
+inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
+inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 
 // True when `first`, the first bytes of a file, start as a WAV file does: "RIFF", its size and "WAVE" (12 bytes).
 bool starts_as_riff_wave(std::span<const std::uint8_t> first);
-inline constexpr std::uint32_t code_fmt = 0x20746D66;   // "fmt "
-inline constexpr std::uint32_t code_data = 0x61746164;  // "data"
 
 // A 16-bit field's value is returned in the low 16 bits; setting one keeps the low 16 bits of `value`.
 std::uint32_t field_value(const WavHeader& header, HeaderField field);
