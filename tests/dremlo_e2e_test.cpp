@@ -337,53 +337,33 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
+// The display of plain_header's 13 lines (comments a to m) with RiffHeader.size and DataChunk.size as given.
+std::string plain_display(const std::string& riff_size, const std::string& data_size) {
+  return ed::header_display({{"RIFF", "a"},
+                             {riff_size, "b"},
+                             {"WAVE", "c"},
+                             {"fmt ", "d"},
+                             {"16", "e"},
+                             {"1", "f"},
+                             {"1", "g"},
+                             {"44100", "h"},
+                             {"88200", "i"},
+                             {"2", "j"},
+                             {"16", "k"},
+                             {"data", "l"},
+                             {data_size, "m"}});
+}
 const std::string dash_echo = expected::echo("in.csv", "-");
 // line 13 a placeholder (GStreamer's), and three sample lines
 const std::string stream_csv = streams::stream_header("2147418112") + streams::lines3;
-const std::string stream_display = ed::header_display({{"RIFF", "a"},
-                                                       {"2147418112", "b"},
-                                                       {"WAVE", "c"},
-                                                       {"fmt ", "d"},
-                                                       {"16", "e"},
-                                                       {"1", "f"},
-                                                       {"1", "g"},
-                                                       {"44100", "h"},
-                                                       {"88200", "i"},
-                                                       {"2", "j"},
-                                                       {"16", "k"},
-                                                       {"data", "l"},
-                                                       {"2147418112", "m"}});
+const std::string stream_display = plain_display("2147418112", "2147418112");
 const std::string placeholders3 = make_wav({.riff_size = 0x7FFF0000, .data_size = 0x7FFF0000}, streams::samples3);
-const std::string plain_display8 = ed::header_display({{"RIFF", "a"},
-                                                       {"42", "b"},
-                                                       {"WAVE", "c"},
-                                                       {"fmt ", "d"},
-                                                       {"16", "e"},
-                                                       {"1", "f"},
-                                                       {"1", "g"},
-                                                       {"44100", "h"},
-                                                       {"88200", "i"},
-                                                       {"2", "j"},
-                                                       {"16", "k"},
-                                                       {"data", "l"},
-                                                       {"8", "m"}});
+const std::string plain_display8 = plain_display("42", "8");
 
 // Samples whose bytes a text-mode stream would change: 0D 0A (2573), 0A (10) and 1A (26). The WAV file on
 // standard output has them as a WAV file does, on Windows too.
 const std::string text_mode_csv = plain_header("6") + "2573\n10\n26\n";
-const std::string text_mode_display = ed::header_display({{"RIFF", "a"},
-                                                          {"42", "b"},
-                                                          {"WAVE", "c"},
-                                                          {"fmt ", "d"},
-                                                          {"16", "e"},
-                                                          {"1", "f"},
-                                                          {"1", "g"},
-                                                          {"44100", "h"},
-                                                          {"88200", "i"},
-                                                          {"2", "j"},
-                                                          {"16", "k"},
-                                                          {"data", "l"},
-                                                          {"6", "m"}});
+const std::string text_mode_display = plain_display("42", "6");
 const std::string text_mode_wav = plain_wav(6, sample_bytes({2573, 10, 26}));
 
 const std::vector<Row> rows = {
