@@ -20,7 +20,7 @@ constexpr wavcsv::FrontEndWords front_end_words = {
 
 // How each run ends: its texts (the name they show), its close order and when it pauses; its exit code comes
 // from the list (endings.h). First the endings of dremlo's own checks (dremlo.cpp).
-constexpr wavcsv::OwnEnding<End> own_endings[] = {
+constexpr wavcsv::EndingRow<End> own_endings[] = {
     {End::early_end, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
     {End::wav_input,
      {"%sはcsvファイルではなくwavファイルです\n", wavcsv::texts::press_line_end_key},

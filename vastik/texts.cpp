@@ -39,7 +39,7 @@ constexpr wavcsv::FrontEndWords front_end_words = {
 
 // How each run ends: its texts (the name they show), its close order and when it pauses; its exit code comes
 // from the list (endings.h). First the endings of vastik's own checks (vastik.cpp).
-constexpr wavcsv::OwnEnding<End> own_endings[] = {
+constexpr wavcsv::EndingRow<End> own_endings[] = {
     {End::early_end_low, {early_end_low_text}, no_name, pause_then_close},
     {End::early_end_high, {early_end_high_text}, no_name, pause_then_close},
     {End::early_end_tail_low, {early_end_tail_low_text}, no_name, pause_then_close},
