@@ -61,7 +61,7 @@ const Ending* pack_samples(std::uint32_t count, CsvReader& csv, BlockWriter& wav
     std::uint32_t got = csv.read_samples(out, n);
     wav.commit(reinterpret_cast<char*>(out + 2 * std::size_t{got}));
     packed += got;
-    if (wav.failed()) return &program.endings.write_failed;
+    if (wav.failed()) return &ending(End::write_failed);
     if (got < n) break;
   }
   return nullptr;
@@ -74,7 +74,7 @@ bool write_stream_sizes(std::uint64_t data_bytes, BlockWriter& wav) {
   if (!wav.can_write_at() || !wavcsv::true_sizes_fit(data_bytes)) return true;
   std::uint8_t riff_size[4];
   std::uint8_t data_size[4];
-  wavcsv::store_le32(riff_size, static_cast<std::uint32_t>(36 + data_bytes));
+  wavcsv::store_le32(riff_size, static_cast<std::uint32_t>(wavcsv::canonical_riff_size(data_bytes)));
   wavcsv::store_le32(data_size, static_cast<std::uint32_t>(data_bytes));
   return wav.write_at(wavcsv::field_info(wavcsv::HeaderField::riff_size).offset, riff_size, 4) &&
          wav.write_at(wavcsv::field_info(wavcsv::HeaderField::data_size).offset, data_size, 4);
@@ -85,7 +85,7 @@ bool write_stream_sizes(std::uint64_t data_bytes, BlockWriter& wav) {
 // A file that starts as a WAV file does, "RIFF", its size and "WAVE", is no exchange file; another RIFF file (an
 // AVI) or a text that starts with "RIFF" is read as any other input.
 wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
-  if (wavcsv::starts_as_riff_wave(input.look_at_start(12))) return {.refused = &endings.wav_input};
+  if (wavcsv::starts_as_riff_wave(input.look_at_start(12))) return {.refused = &ending(End::wav_input)};
   return {};
 }
 
@@ -99,20 +99,20 @@ const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& sessi
   text.start(session.input, wavcsv::choose_csv_encoding(session.input));
   CsvReader csv(text.text());
   WavHeader header{};
-  if (!load_header(csv, header, console)) return endings.early_end;
+  if (!load_header(csv, header, console)) return ending(End::early_end);
   write_header(header, session.output);
   // A stream of unknown length is read to the end of its input or to `stream_limit` samples, whichever comes
   // first: its placeholder is no count.
-  const bool stream = wavcsv::is_stream_size(header.data_chunk.size);
+  const bool stream = wavcsv::announces_stream(header);
   // An odd size ends in one more line, the tail: the last data byte and the pad byte after it.
   std::uint32_t lines = (stream ? stream_limit : wavcsv::sample_count(header)) + (wavcsv::has_odd_tail(header) ? 1 : 0);
   std::uint32_t packed = 0;
   // The ending hands the last bytes to the file before the closing prompt; a failure there ends as write_failed.
   if (const Ending* stopped = pack_samples(lines, csv, session.output, packed)) return *stopped;
   // Any other file that ends before its lines ends early.
-  if (!stream) return packed == lines ? program.endings.done : endings.early_end;
-  if (!write_stream_sizes(2 * std::uint64_t{packed}, session.output)) return program.endings.write_failed;
-  return program.endings.done;
+  if (!stream) return packed == lines ? ending(End::done) : ending(End::early_end);
+  if (!write_stream_sizes(2 * std::uint64_t{packed}, session.output)) return ending(End::write_failed);
+  return ending(End::done);
 }
 
 }  // namespace dremlo

@@ -9,7 +9,7 @@ constexpr wavcsv::Program program = {
     .input_mode = "r",
     .output_mode = "wb",
     .words = front_end_words,
-    .endings = shared_endings,
+    .endings = endings,
     .check_input = check_input,
     .convert = convert,
 };

@@ -18,25 +18,27 @@ constexpr wavcsv::FrontEndWords front_end_words = {
     .version_name = "dremlo",
 };
 
-// How each run ends: its exit code, its texts (the name they show), its close order and when it pauses. First
-// the endings both programs have, with dremlo's own codes and texts where they differ.
-constexpr wavcsv::SharedEndings shared_endings = wavcsv::shared_endings_of(
-    front_end_words,
-    {
-        .input_name_too_long = {14, "入力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n"},
-        .output_name_too_long = {15,
-                                 "出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n"},
-        .done_order = Ending::Order::pause_then_close,
-        .done_pause = Ending::Pause::always,
-    });
-
-// Then the endings of dremlo's own checks (dremlo.cpp).
-constexpr Endings endings = {
-    .early_end = {13, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
-    .wav_input = {21,
-                  {"%sはcsvファイルではなくwavファイルです\n", wavcsv::texts::press_line_end_key},
-                  Ending::ShownName::input},
+// How each run ends: its texts (the name they show), its close order and when it pauses; its exit code comes
+// from the list (endings.h). First the endings of dremlo's own checks (dremlo.cpp).
+constexpr wavcsv::EndingRow<End> own_endings[] = {
+    {End::early_end, {"1予定外にファイルの終点に達しました。Enterキーを押すと終了します"}},
+    {End::wav_input,
+     {"%sはcsvファイルではなくwavファイルです\n", wavcsv::texts::press_line_end_key},
+     Ending::ShownName::input},
 };
+static_assert(wavcsv::one_row_per_own_end(own_endings));
+
+// Every ending: those both programs have, with dremlo's own texts where they differ, then dremlo's own.
+constexpr std::array<Ending, wavcsv::end_count<End>()> endings = wavcsv::endings_of(
+    wavcsv::shared_endings_of<End>(
+        front_end_words,
+        {
+            .input_name_too_long = "入力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n",
+            .output_name_too_long = "出力ファイル名の長さが255文字を超えています。255文字以下でなければなりません。\n",
+            .done_order = Ending::Order::pause_then_close,
+            .done_pause = Ending::Pause::always,
+        }),
+    own_endings);
 
 constexpr std::array<HeaderDisplay, wavcsv::field_count> header_displays = {{
     {HeaderField::riff_riff, "RiffHeader.riff=[%c%c%c%c]\t｜%s\n"},

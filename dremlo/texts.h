@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dremlo/endings.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
 #include "run/field_patterns.h"
@@ -10,16 +11,13 @@
 
 namespace dremlo {
 
-// What dremlo's front end says, and the endings both programs have as dremlo has them.
+// What dremlo's front end says.
 extern const wavcsv::FrontEndWords front_end_words;
-extern const wavcsv::SharedEndings shared_endings;
 
-// dremlo's own endings. With the shared ones, every way a run of dremlo ends.
-struct Endings {
-  wavcsv::Ending early_end;  // the input ends before a header line's or a sample line's number
-  wavcsv::Ending wav_input;  // the input is a WAV file (the programs mixed up); nothing is written
-};
-extern const Endings endings;
+// Every ending of dremlo, in the order of its list (endings.h): its code, its texts, its close order and its
+// pause. ending() looks one up where the run ends.
+extern const std::array<wavcsv::Ending, wavcsv::end_count<End>()> endings;
+inline const wavcsv::Ending& ending(End end) { return endings[wavcsv::end_index(end)]; }
 
 // The arguments of a field's display, by the kind of the field: a code takes its four bytes in file order, a
 // 16-bit field its value as a signed 16-bit number, a 32-bit field its value as a signed 32-bit number; then each

@@ -83,7 +83,7 @@ std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std:
 namespace {
 
 // The canonical header's place of the data chunk's head.
-constexpr std::uint64_t canonical_data_at = 36;
+constexpr std::uint64_t canonical_data_at = field_info(HeaderField::data_data).offset;
 constexpr std::uint32_t canonical_format_size = 16;
 
 // The header in the first 44 bytes of `first`; a byte beyond its end reads as 0xFF.

@@ -167,10 +167,13 @@ inline bool is_stream_size(std::uint32_t data_size) { return data_size >= stream
 // 4 GiB less 2 bytes, the most whole samples that a DataChunk.size can announce. At that limit the samples end
 // as a file's announced ones do.
 inline constexpr std::uint32_t stream_sample_limit = 0x7FFFFFFF;
-// Whether the canonical header over `data_bytes` of samples can hold their true sizes: RiffHeader.size, 36 +
-// data_bytes, within 32 bits (DataChunk.size, data_bytes, then is too).
+// RiffHeader.size of the canonical header over `data_bytes` of samples: the bytes from the next one to the end
+// of the file, the 36 of the header after that field and the data.
+inline constexpr std::uint64_t canonical_riff_size(std::uint64_t data_bytes) { return header_bytes - 8 + data_bytes; }
+// Whether the canonical header over `data_bytes` of samples can hold their true sizes: RiffHeader.size within
+// 32 bits (DataChunk.size, data_bytes, then is too).
 inline constexpr bool true_sizes_fit(std::uint64_t data_bytes) {
-  return data_bytes <= std::uint64_t{0xFFFFFFFF} - (header_bytes - 8);
+  return canonical_riff_size(data_bytes) <= std::uint64_t{0xFFFFFFFF};
 }
 
 // A stream may close with whole chunks after its samples (GStreamer appends LIST INFO); they are looked for in
@@ -206,10 +209,16 @@ struct WavStart {
   // False only for an input that ends inside those 8 bytes.
   bool data_head_held = false;
 
-  // True when the samples are a stream's, read to the end of the input: the data chunk's id is "data", its
-  // head is held whole (an input cut inside its 44-byte header is no stream) and its size is a placeholder.
+  // vastik's rule: the samples are a stream's, read to the end of the input, when the data chunk's id is
+  // "data", its head is held whole (an input cut inside its 44-byte header is no stream) and its size is a
+  // placeholder.
   bool is_stream() const { return data_head_held && data.id == code_data && is_stream_size(data.size); }
 };
+
+// dremlo's rule: the header lines of an exchange file announce a stream, whose sample lines are read to the end
+// of the input, when DataChunk.size is a placeholder, whatever DataChunk.data says (a file that ends before
+// that line ends early).
+inline bool announces_stream(const WavHeader& header) { return is_stream_size(header.data_chunk.size); }
 
 // Reads the input's first block, finds what lies before the samples in one walk over it and leaves the reader
 // at the first sample. Nothing is sought, so a pipe works as well as a file.

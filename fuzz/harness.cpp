@@ -14,15 +14,18 @@
 #include <vector>
 
 #include "dremlo/dremlo.h"
+#include "dremlo/endings.h"
 #include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
 #include "platform/loop_form.h"
+#include "run/end_list.h"
 #include "run/run.h"
 #include "streams/byte_source.h"
 #include "testing/expected_texts.h"
 #include "testing/reference_rules.h"
 #include "testing/scratch_files.h"
 #include "text/text_reader.h"
+#include "vastik/endings.h"
 #include "vastik/vastik.h"
 
 namespace wavcsv_fuzz {
@@ -117,8 +120,12 @@ std::string code_difference(int expected, int actual) {
   return "exit code: expected " + std::to_string(expected) + ", got " + std::to_string(actual);
 }
 
-std::string code_outside(int code, std::initializer_list<int> table) {
-  if (std::find(table.begin(), table.end(), code) != table.end()) return "";
+// "" when `code` is the exit code of one of the endings in the program's list.
+template <typename End>
+std::string code_outside(int code) {
+  for (End end : wavcsv::every_end<End>()) {
+    if (exit_code(end) == code) return "";
+  }
   return "exit code " + std::to_string(code) + " is not one the program has";
 }
 
@@ -253,8 +260,8 @@ std::vector<std::string> code_chars(const Header& h, bool blanks_for_line_ends) 
 // --- vastik --------------------------------------------------------------------------------------------------
 
 struct VastikExpected {
-  int code = 0;
-  std::string out;  // the name echo and the header display
+  vastik::End end = vastik::End::done;  // its exit code from vastik's list
+  std::string out;                      // the name echo and the header display
   std::string csv;
   bool csv_made = true;  // a file that does not start as a RIFF WAVE file leaves the output alone
   std::string err;       // the counter and the ending's message
@@ -294,15 +301,16 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   e.csv = fill_in(
       program_text(expected::vastik::csv_header(numbers, {code_stand_in, code_stand_in, code_stand_in, code_stand_in})),
       code_chars(h, true));
+  using vastik::End;
   // clang-format off
-  if (h[riff_field] != code_of("RIFF")) e.code = 14;
-  else if (h[type_field] != code_of("WAVE")) e.code = 15;
-  else if (h[fmt_field] != code_of("fmt ")) e.code = 16;
-  else if ((h[bits_field] & 0xFFFF) != 16) e.code = 17;
+  if (h[riff_field] != code_of("RIFF")) e.end = End::not_riff;
+  else if (h[type_field] != code_of("WAVE")) e.end = End::not_wave;
+  else if (h[fmt_field] != code_of("fmt ")) e.end = End::not_fmt;
+  else if ((h[bits_field] & 0xFFFF) != 16) e.end = End::not_16_bit;
   // clang-format on
-  if (e.code != 0) {
-    e.err = program_text(e.code == 17 ? expected::vastik::not_16_bit : expected::vastik::not_wav);
-    e.csv_made = e.code != 14 && e.code != 15;
+  if (e.end != End::done) {
+    e.err = program_text(e.end == End::not_16_bit ? expected::vastik::not_16_bit : expected::vastik::not_wav);
+    e.csv_made = e.end != End::not_riff && e.end != End::not_wave;
     if (!e.csv_made) e.csv.clear();
     return e;
   }
@@ -330,8 +338,10 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
     e.csv += sample_line(byte(2 * k), byte(2 * k + 1));
     append_counter(e.err, k + 1);
   }
-  auto early_end = [&e](int where) {
-    e.code = 13;
+  // The early ends, and the number each message shows: the low byte of a sample (1) or its high byte (2)
+  // missing; of the odd tail, its low byte (5) or the byte after it (6).
+  auto early_end = [&e](End end, int where) {
+    e.end = end;
     e.err += program_text(expected::vastik::early_end(where));
   };
   if (stream_ends && data % 2 == 0) {
@@ -341,13 +351,19 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   }
   if (present < bound) {
     append_counter(e.err, present + 1);
-    early_end(data == 2 * present ? 1 : 2);
+    if (data == 2 * present)
+      early_end(End::early_end_low, 1);
+    else
+      early_end(End::early_end_high, 2);
     return e;
   }
   if ((h[size_field] & 1) != 0) {
     std::uint64_t left = data - 2 * bound;
     if (left < 2) {
-      early_end(left == 0 ? 5 : 6);
+      if (left == 0)
+        early_end(End::early_end_tail_low, 5);
+      else
+        early_end(End::early_end_tail_high, 6);
       return e;
     }
     e.csv += sample_line(byte(2 * bound), byte(2 * bound + 1));
@@ -358,8 +374,8 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
 // --- dremlo --------------------------------------------------------------------------------------------------
 
 struct DremloExpected {
-  int code = 0;
-  std::string out;  // the name echo and the display of the header lines read
+  dremlo::End end = dremlo::End::done;  // its exit code from dremlo's list
+  std::string out;                      // the name echo and the display of the header lines read
   bool wav_made = true;
   std::string wav;
   std::string err;  // the ending's message
@@ -370,7 +386,7 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
                                 bool sized) {
   DremloExpected e;
   if (wavcsv_reference::starts_as_wav(file)) {
-    e.code = 21;
+    e.end = dremlo::End::wav_input;
     e.out = program_text(expected::echo(in_name, out_name));
     e.wav_made = false;
     e.err = program_text(expected::dremlo::wav_not_csv(in_name));
@@ -387,7 +403,7 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
   };
   auto ends_early = [&] {
     e.out = display();
-    e.code = 13;
+    e.end = dremlo::End::early_end;
     e.err = program_text(expected::dremlo::early_end);
     return e;
   };
@@ -512,8 +528,8 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
   VastikExpected e = vastik_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"));
   Captured run = run_over(vastik::program, "vastik", file, dash);
 
-  if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}); !p.empty()) return p;
-  if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+  if (std::string p = code_outside<vastik::End>(run.code); !p.empty()) return p;
+  if (std::string p = code_difference(vastik::exit_code(e.end), run.code); !p.empty()) return p;
   if (dash) {
     // Standard output gets the CSV alone, and standard error every text in the order written.
     if (run.has_file) return "a file was made for the output -";
@@ -532,8 +548,8 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
   DremloExpected e = dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash);
   return in_each_loop_form([&]() -> std::string {
     Captured run = run_over(dremlo::program, "dremlo", file, dash);
-    if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
-    if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
+    if (std::string p = code_outside<dremlo::End>(run.code); !p.empty()) return p;
+    if (std::string p = code_difference(dremlo::exit_code(e.end), run.code); !p.empty()) return p;
     if (dash) {
       // Standard output gets the WAV file alone (none for a WAV file given as the input), and standard error
       // every text in the order written.

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "console/console.h"
+#include "run/end_list.h"
 #include "run/session.h"
 
 namespace wavcsv {
@@ -25,20 +27,21 @@ struct Ending {
   Pause pause = Pause::always;
 };
 
-// The endings that the front end and the shared run give. Both programs have them; run/shared_endings.h makes
-// them from what is each program's own, in the program's text table.
-struct SharedEndings {
-  Ending done;                  // the conversion went through
-  Ending answered;              // --help or --version as the only argument, answered on standard output
-  Ending answer_not_written;    // that answer could not be written to standard output
-  Ending wrong_arguments;       // neither no file name nor two
-  Ending input_name_too_long;   // more than 255 bytes
-  Ending output_name_too_long;  // more than 255 bytes
-  Ending input_open_failed;
-  Ending output_open_failed;
-  Ending same_file;     // the output names the input file
-  Ending write_failed;  // the output could not be written, flushed or closed
+// The endings that the front end and the shared run give. Both programs have them: each program's list of
+// endings starts with them, in this order, and run/shared_endings.h makes their texts.
+enum class SharedEnd : std::uint8_t {
+  done,                  // the conversion went through
+  answered,              // --help or --version as the only argument, answered on standard output
+  answer_not_written,    // that answer could not be written to standard output
+  wrong_arguments,       // neither no file name nor two
+  input_name_too_long,   // more than 255 bytes
+  output_name_too_long,  // more than 255 bytes
+  input_open_failed,
+  output_open_failed,
+  same_file,     // the output names the input file
+  write_failed,  // the output could not be written, flushed or closed
 };
+inline constexpr std::size_t shared_end_count = static_cast<std::size_t>(SharedEnd::write_failed) + 1;
 
 // Writes the ending's texts, pauses and closes both streams in its order, and returns its code; an output that
 // is still open when the pause comes is flushed before it. A successful run whose output cannot be flushed or

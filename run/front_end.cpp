@@ -108,18 +108,20 @@ const Ending* take_names(std::span<const char* const> args, const Program& progr
     session.mode = Mode::interactive;
     console.err(texts::interactive_banner);
     if (!read_name(console, program.words.input_prompt, session.input_name))
-      return &program.endings.input_name_too_long;
+      return &program.ending(SharedEnd::input_name_too_long);
     if (!read_name(console, program.words.output_prompt, session.output_name))
-      return &program.endings.output_name_too_long;
+      return &program.ending(SharedEnd::output_name_too_long);
     return nullptr;
   }
   if (args.size() == 3) {
     session.mode = Mode::arguments;
-    if (!platform::take_argument_name(args[1], session.input_name)) return &program.endings.input_name_too_long;
-    if (!platform::take_argument_name(args[2], session.output_name)) return &program.endings.output_name_too_long;
+    if (!platform::take_argument_name(args[1], session.input_name))
+      return &program.ending(SharedEnd::input_name_too_long);
+    if (!platform::take_argument_name(args[2], session.output_name))
+      return &program.ending(SharedEnd::output_name_too_long);
     return nullptr;
   }
-  return &program.endings.wrong_arguments;
+  return &program.ending(SharedEnd::wrong_arguments);
 }
 
 // In argument mode the input name `-` stands for standard input, as in pipelines (`ffmpeg ... | vastik - x.csv`);
@@ -147,8 +149,8 @@ OutputTo output_to(const Session& session) {
 // (`dremlo x.csv - >> x.csv`).
 const Ending* take_standard_output(const Program& program, std::FILE* input, Session& session) {
   const StandardOutput& out = session.standard_output;
-  if (out.missing) return &program.endings.output_open_failed;
-  if (platform::same_open_file(input, out.file)) return &program.endings.same_file;
+  if (out.missing) return &program.ending(SharedEnd::output_open_failed);
+  if (platform::same_open_file(input, out.file)) return &program.ending(SharedEnd::same_file);
   platform::set_output_mode(out.file, program.output_mode);
   session.output.attach_open(out.file, out.closes);
   return nullptr;
@@ -163,10 +165,10 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
     platform::set_binary_mode(input);
   } else {
     input = platform::open_named(session.input_name, program.input_mode);
-    if (input == nullptr) return &program.endings.input_open_failed;
+    if (input == nullptr) return &program.ending(SharedEnd::input_open_failed);
   }
   session.input.attach(input, !standard_input);
-  if (platform::is_directory(input)) return &program.endings.input_open_failed;
+  if (platform::is_directory(input)) return &program.ending(SharedEnd::input_open_failed);
   const InputCheck check = program.check_input(session.input);
   if (check.refused != nullptr) return check.refused;
   // The output stays as it is; what the conversion writes for it goes nowhere.
@@ -174,9 +176,9 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
   if (session.output_to == OutputTo::standard_output) return take_standard_output(program, input, session);
   // Opening the input itself for writing would empty it before a byte is read: standard input too, when it is
   // the output file (`vastik - x.csv < x.csv`).
-  if (platform::same_file(input, session.output_name)) return &program.endings.same_file;
+  if (platform::same_file(input, session.output_name)) return &program.ending(SharedEnd::same_file);
   std::FILE* output = platform::open_named(session.output_name, program.output_mode);
-  if (output == nullptr) return &program.endings.output_open_failed;
+  if (output == nullptr) return &program.ending(SharedEnd::output_open_failed);
   session.output.attach(output);
   return nullptr;
 }
@@ -186,7 +188,8 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
 const Ending* run_front_end(std::span<const char* const> args, const Program& program, Console& console,
                             Session& session) {
   if (answer_option(args, program, console))
-    return console.output_written() ? &program.endings.answered : &program.endings.answer_not_written;
+    return console.output_written() ? &program.ending(SharedEnd::answered)
+                                    : &program.ending(SharedEnd::answer_not_written);
   if (const Ending* stopped = take_names(args, program, console, session)) return stopped;
   session.output_to = output_to(session);
   if (session.output_to != OutputTo::named_file) console.send_output_to_error();

@@ -13,7 +13,7 @@ namespace wavcsv {
 
 // Chooses the mode, takes and checks the names, echoes them and opens both files into `session`; or answers
 // --help or --version (see answer_option). Returns the program's ending for a run that goes no further (from
-// `program.endings`), none when both files are open.
+// `program.ending()`), none when both files are open.
 const Ending* run_front_end(std::span<const char* const> args, const Program& program, Console& console,
                             Session& session);
 

@@ -2,6 +2,8 @@
 // shared endings and its conversion.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
@@ -32,11 +34,14 @@ struct Program {
   const char* input_mode;   // for fopen
   const char* output_mode;  // for fopen
   const FrontEndWords& words;
-  const SharedEndings& endings;
+  // Every ending of the program, in the order of its list: the shared ones first, in SharedEnd's order.
+  std::span<const Ending> endings;
   // A look at the start of the input, once it is open and before the output is opened (or compared with it).
   InputCheck (*check_input)(BlockReader& input);
   // The program's own part of the run, once both files are open; returns how the run ends.
   const Ending& (*convert)(Console& console, Session& session);
+
+  const Ending& ending(SharedEnd end) const { return endings[static_cast<std::size_t>(end)]; }
 };
 
 }  // namespace wavcsv

@@ -27,7 +27,7 @@ int run(const Program& program, std::span<const char* const> args, const Standar
   session.standard_output = {streams.out, streams.out_missing, streams.out_closes};
   const Ending* stopped = run_front_end(args, program, console, session);
   const Ending& ending = stopped != nullptr ? *stopped : program.convert(console, session);
-  return end_run(ending, program.endings.write_failed, console, session);
+  return end_run(ending, program.ending(SharedEnd::write_failed), console, session);
 }
 
 #if defined(_WIN32)

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -495,7 +494,7 @@ TEST_P(VastikStreamLimit, ReadsToTheEndOfTheInputOrToTheLimit) {
   const std::string wav = testing_support::make_wav({.riff_size = 0xFFFFFFFF, .data_size = c.placeholder},
                                                     testing_support::sample_bytes(numbers(c.samples)));
   const Converted got =
-      convert_in_process(vastik::convert_with_stream_limit, vastik::shared_endings.write_failed, wav, c.limit);
+      convert_in_process(vastik::convert_with_stream_limit, vastik::ending(vastik::End::write_failed), wav, c.limit);
   EXPECT_EQ(got.code, c.code);
   std::size_t header_end = 0;
   for (int line = 0; line < 13; ++line) header_end = got.output.find('\n', header_end) + 1;
@@ -548,7 +547,7 @@ TEST_P(DremloStreamLimit, ReadsToTheEndOfTheInputOrToTheLimit) {
       "2,j\n16,k\n1635017060,l\n" +
       c.line13 + ",m\n" + number_lines(c.lines);
   const Converted got =
-      convert_in_process(dremlo::convert_with_stream_limit, dremlo::shared_endings.write_failed, csv, c.limit);
+      convert_in_process(dremlo::convert_with_stream_limit, dremlo::ending(dremlo::End::write_failed), csv, c.limit);
   EXPECT_EQ(got.code, c.code);
   const std::string want = testing_support::make_wav({}, testing_support::sample_bytes(numbers(c.samples)));
   EXPECT_TRUE(got.output == want) << "WAV file: " << got.output.size() << " bytes, " << want.size() << " expected";
@@ -627,8 +626,8 @@ TEST(ProgressSight, FollowsWhatStandardErrorIs) {
   free(memory);
 }
 
+// What the user sees of an ending: its exit code, as the table of exit codes gives it, and its texts.
 struct Expected {
-  const wavcsv::Ending* ending;
   int code;
   std::string err;  // UTF-8, "in.x" and "out.x" standing for the names
 };
@@ -656,76 +655,80 @@ std::string ending_text(const wavcsv::Ending& ending, wavcsv::Mode mode) {
   return result;
 }
 
-// The number of endings a table of them (a struct of nothing but endings) holds.
-template <typename Endings>
-constexpr std::size_t ending_count() {
-  static_assert(sizeof(Endings) % sizeof(wavcsv::Ending) == 0);
-  return sizeof(Endings) / sizeof(wavcsv::Ending);
-}
-
-// Walks every ending of a program, the shared ones and its own, against the table of what the user sees. The
-// table lists each ending once, so that a new ending needs its row here.
-template <typename OwnEndings, std::size_t N>
-void expect_endings(const Expected (&table)[N], std::initializer_list<wavcsv::Mode> modes) {
-  static_assert(N == ending_count<wavcsv::SharedEndings>() + ending_count<OwnEndings>());
-  std::set<const wavcsv::Ending*> walked;
-  for (std::size_t i = 0; i < N; ++i) {
-    ASSERT_TRUE(walked.insert(table[i].ending).second) << "row " << i << " repeats an ending";
+// Walks every ending of a program's list, the shared ones and its own, against what the user sees of it; the
+// program's front end finds the shared ones in the same table.
+template <typename End>
+void expect_endings(const wavcsv::Program& program, const wavcsv::Ending& (*ending)(End), Expected (*seen)(End),
+                    std::initializer_list<wavcsv::Mode> modes) {
+  EXPECT_EQ(program.endings.size(), wavcsv::every_end<End>().size());
+  for (End end : wavcsv::every_end<End>()) {
+    const std::size_t i = wavcsv::end_index(end);
+    const Expected x = seen(end);
     for (wavcsv::Mode mode : modes) {
-      EXPECT_EQ(ending_text(*table[i].ending, mode), std::to_string(table[i].code) + ":" + sjis(table[i].err))
-          << "row " << i;
+      EXPECT_EQ(ending_text(ending(end), mode), std::to_string(x.code) + ":" + sjis(x.err)) << "ending " << i;
+    }
+    if (i < wavcsv::shared_end_count) {
+      EXPECT_EQ(&program.ending(static_cast<wavcsv::SharedEnd>(i)), &ending(end)) << "ending " << i;
     }
   }
 }
 
-TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
+// What the user sees of each of vastik's endings; a new ending needs its case here.
+Expected seen_of_vastik(vastik::End end) {
   namespace e = expected;
-  const wavcsv::SharedEndings& shared = vastik::shared_endings;
-  const vastik::Endings& own = vastik::endings;
-  const Expected table[] = {
-      {&shared.done, 0, e::press_enter},
-      {&shared.answered, 0, ""},
-      {&shared.answer_not_written, 20, e::answer_not_written},
-      {&shared.wrong_arguments, 10, e::wrong_arguments(e::vastik::usage)},
-      {&shared.input_open_failed, 11, e::open_failed("in.x")},
-      {&shared.output_open_failed, 12, e::open_failed("out.x")},
-      {&shared.same_file, 12, e::same_file("out.x")},
-      {&own.early_end_low, 13, e::vastik::early_end(1)},
-      {&own.early_end_high, 13, e::vastik::early_end(2)},
-      {&own.early_end_tail_low, 13, e::vastik::early_end(5)},
-      {&own.early_end_tail_high, 13, e::vastik::early_end(6)},
-      {&own.not_riff, 14, e::vastik::not_wav},
-      {&own.not_wave, 15, e::vastik::not_wav},
-      {&own.not_fmt, 16, e::vastik::not_wav},
-      {&own.not_16_bit, 17, e::vastik::not_16_bit},
-      {&shared.input_name_too_long, 18, e::vastik::in_too_long + e::press_enter},
-      {&shared.output_name_too_long, 19, e::vastik::out_too_long + e::press_enter},
-      {&shared.write_failed, 20, e::write_failed("out.x")},
-  };
-  expect_endings<vastik::Endings>(table, {wavcsv::Mode::interactive});
+  using enum vastik::End;
+  switch (end) {
+    case done: return {0, e::press_enter};
+    case answered: return {0, ""};
+    case answer_not_written: return {20, e::answer_not_written};
+    case wrong_arguments: return {10, e::wrong_arguments(e::vastik::usage)};
+    case input_open_failed: return {11, e::open_failed("in.x")};
+    case output_open_failed: return {12, e::open_failed("out.x")};
+    case same_file: return {12, e::same_file("out.x")};
+    case early_end_low: return {13, e::vastik::early_end(1)};
+    case early_end_high: return {13, e::vastik::early_end(2)};
+    case early_end_tail_low: return {13, e::vastik::early_end(5)};
+    case early_end_tail_high: return {13, e::vastik::early_end(6)};
+    case not_riff: return {14, e::vastik::not_wav};
+    case not_wave: return {15, e::vastik::not_wav};
+    case not_fmt: return {16, e::vastik::not_wav};
+    case not_16_bit: return {17, e::vastik::not_16_bit};
+    case input_name_too_long: return {18, e::vastik::in_too_long + e::press_enter};
+    case output_name_too_long: return {19, e::vastik::out_too_long + e::press_enter};
+    case write_failed: return {20, e::write_failed("out.x")};
+  }
+  return {-1, "no ending"};
+}
+
+// What the user sees of each of dremlo's endings; a new ending needs its case here.
+Expected seen_of_dremlo(dremlo::End end) {
+  namespace e = expected;
+  using enum dremlo::End;
+  switch (end) {
+    case done: return {0, e::press_enter};
+    case answered: return {0, ""};
+    case answer_not_written: return {20, e::answer_not_written};
+    case wrong_arguments: return {10, e::wrong_arguments(e::dremlo::usage)};
+    case input_open_failed: return {11, e::open_failed("in.x")};
+    case output_open_failed: return {12, e::open_failed("out.x")};
+    case same_file: return {12, e::same_file("out.x")};
+    case early_end: return {13, e::dremlo::early_end};
+    case wav_input: return {21, e::dremlo::wav_not_csv("in.x")};
+    case input_name_too_long: return {14, e::dremlo::in_too_long + e::press_enter};
+    case output_name_too_long: return {15, e::dremlo::out_too_long + e::press_enter};
+    case write_failed: return {20, e::write_failed("out.x")};
+  }
+  return {-1, "no ending"};
+}
+
+TEST(Endings, EveryVastikEndingHasItsCodeAndTexts) {
+  expect_endings(vastik::program, vastik::ending, seen_of_vastik, {wavcsv::Mode::interactive});
   // Argument mode: a successful run ends without a word and without waiting.
-  EXPECT_EQ(ending_text(shared.done, wavcsv::Mode::arguments), "0:");
+  EXPECT_EQ(ending_text(vastik::ending(vastik::End::done), wavcsv::Mode::arguments), "0:");
 }
 
 TEST(Endings, EveryDremloEndingHasItsCodeAndTexts) {
-  namespace e = expected;
-  const wavcsv::SharedEndings& shared = dremlo::shared_endings;
-  const dremlo::Endings& own = dremlo::endings;
-  const Expected table[] = {
-      {&shared.done, 0, e::press_enter},
-      {&shared.answered, 0, ""},
-      {&shared.answer_not_written, 20, e::answer_not_written},
-      {&shared.wrong_arguments, 10, e::wrong_arguments(e::dremlo::usage)},
-      {&shared.input_open_failed, 11, e::open_failed("in.x")},
-      {&shared.output_open_failed, 12, e::open_failed("out.x")},
-      {&shared.same_file, 12, e::same_file("out.x")},
-      {&own.early_end, 13, e::dremlo::early_end},
-      {&own.wav_input, 21, e::dremlo::wav_not_csv("in.x")},
-      {&shared.input_name_too_long, 14, e::dremlo::in_too_long + e::press_enter},
-      {&shared.output_name_too_long, 15, e::dremlo::out_too_long + e::press_enter},
-      {&shared.write_failed, 20, e::write_failed("out.x")},
-  };
-  expect_endings<dremlo::Endings>(table, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
+  expect_endings(dremlo::program, dremlo::ending, seen_of_dremlo, {wavcsv::Mode::interactive, wavcsv::Mode::arguments});
 }
 
 // The check that keeps a pattern and its arguments together: a table whose pattern does not take what its

@@ -11,8 +11,10 @@
 
 #include "fixtures.h"
 #include "process.h"
+#include "run/end_list.h"
 #include "support.h"
 #include "testing/expected_texts.h"
+#include "vastik/endings.h"
 
 namespace {
 
@@ -449,10 +451,42 @@ const std::vector<Case> cases = cases_of_rows();
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-// Whether a run that ends with `code` has opened its output: not one that ends before the output opens (the
-// arguments, the names, either open), nor one whose input does not start as a RIFF WAVE file (14 and 15), so
-// that such a run never creates the output. The other endings come after the open.
-bool output_is_opened(int code) { return code != 14 && code != 15 && (code < 10 || code > 12) && code < 18; }
+// Whether vastik's run has ended before its output opens: at the options, the arguments, the names or either
+// open, or at an input that does not start as a RIFF WAVE file, so that such a run never creates the output.
+// The other endings come after the open.
+bool ends_before_output(vastik::End end) {
+  using enum vastik::End;
+  switch (end) {
+    case answered:
+    case answer_not_written:
+    case wrong_arguments:
+    case input_name_too_long:
+    case output_name_too_long:
+    case input_open_failed:
+    case output_open_failed:
+    case same_file:
+    case not_riff:
+    case not_wave: return true;
+    case done:
+    case write_failed:
+    case early_end_low:
+    case early_end_high:
+    case early_end_tail_low:
+    case early_end_tail_high:
+    case not_fmt:
+    case not_16_bit: return false;
+  }
+  return false;
+}
+
+// Whether a run that ends with `code` may have opened its output: unless every ending of vastik's with that
+// code comes before the open.
+bool output_is_opened(int code) {
+  for (vastik::End end : wavcsv::every_end<vastik::End>()) {
+    if (vastik::exit_code(end) == code && !ends_before_output(end)) return true;
+  }
+  return false;
+}
 
 class VastikRun : public ::testing::TestWithParam<Case> {};
 

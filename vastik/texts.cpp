@@ -37,28 +37,31 @@ constexpr wavcsv::FrontEndWords front_end_words = {
     .version_name = "vastik",
 };
 
-// How each run ends: its exit code, its texts (the name they show), its close order and when it pauses. First
-// the endings both programs have, with vastik's own codes and texts where they differ.
-constexpr wavcsv::SharedEndings shared_endings = wavcsv::shared_endings_of(
-    front_end_words,
-    {
-        .input_name_too_long = {18, "入力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
-        .output_name_too_long = {19, "出力ファイル名の長さはパスを含めて255文字以下でなければなりません。"},
-        .done_order = close_then_pause,
-        .done_pause = Ending::Pause::interactive_only,
-    });
-
-// Then the endings of vastik's own checks (vastik.cpp).
-constexpr Endings endings = {
-    .early_end_low = {13, {early_end_low_text}, no_name, pause_then_close},
-    .early_end_high = {13, {early_end_high_text}, no_name, pause_then_close},
-    .early_end_tail_low = {13, {early_end_tail_low_text}, no_name, pause_then_close},
-    .early_end_tail_high = {13, {early_end_tail_high_text}, no_name, pause_then_close},
-    .not_riff = {14, {not_wav_text}, no_name, close_then_pause},
-    .not_wave = {15, {not_wav_text}, no_name, close_then_pause},
-    .not_fmt = {16, {not_wav_text}, no_name, close_then_pause},
-    .not_16_bit = {17, {not_16_bit_text}, no_name, close_then_pause},
+// How each run ends: its texts (the name they show), its close order and when it pauses; its exit code comes
+// from the list (endings.h). First the endings of vastik's own checks (vastik.cpp).
+constexpr wavcsv::EndingRow<End> own_endings[] = {
+    {End::early_end_low, {early_end_low_text}, no_name, pause_then_close},
+    {End::early_end_high, {early_end_high_text}, no_name, pause_then_close},
+    {End::early_end_tail_low, {early_end_tail_low_text}, no_name, pause_then_close},
+    {End::early_end_tail_high, {early_end_tail_high_text}, no_name, pause_then_close},
+    {End::not_riff, {not_wav_text}, no_name, close_then_pause},
+    {End::not_wave, {not_wav_text}, no_name, close_then_pause},
+    {End::not_fmt, {not_wav_text}, no_name, close_then_pause},
+    {End::not_16_bit, {not_16_bit_text}, no_name, close_then_pause},
 };
+static_assert(wavcsv::one_row_per_own_end(own_endings));
+
+// Every ending: those both programs have, with vastik's own texts where they differ, then vastik's own.
+constexpr std::array<Ending, wavcsv::end_count<End>()> endings = wavcsv::endings_of(
+    wavcsv::shared_endings_of<End>(
+        front_end_words,
+        {
+            .input_name_too_long = "入力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
+            .output_name_too_long = "出力ファイル名の長さはパスを含めて255文字以下でなければなりません。",
+            .done_order = close_then_pause,
+            .done_pause = Ending::Pause::interactive_only,
+        }),
+    own_endings);
 
 constexpr wavcsv::Pattern<unsigned> skipped_format_bytes = "[fmt ]チャンクの後ろの%uバイトを読み飛ばしました\n";
 constexpr wavcsv::Pattern<char, char, char, char, unsigned> skipped_chunk =

@@ -8,25 +8,17 @@
 #include "run/ending.h"
 #include "run/field_patterns.h"
 #include "run/program.h"
+#include "vastik/endings.h"
 
 namespace vastik {
 
-// What vastik's front end says, and the endings both programs have as vastik has them.
+// What vastik's front end says.
 extern const wavcsv::FrontEndWords front_end_words;
-extern const wavcsv::SharedEndings shared_endings;
 
-// vastik's own endings. With the shared ones, every way a run of vastik ends.
-struct Endings {
-  wavcsv::Ending early_end_low;        // a sample's low byte is missing
-  wavcsv::Ending early_end_high;       // a sample's high byte is missing
-  wavcsv::Ending early_end_tail_low;   // the odd tail's low byte is missing
-  wavcsv::Ending early_end_tail_high;  // the byte after the odd tail is missing
-  wavcsv::Ending not_riff;             // the file does not start with "RIFF"
-  wavcsv::Ending not_wave;             // no "WAVE" after the RIFF size
-  wavcsv::Ending not_fmt;              // no "fmt " after "WAVE"
-  wavcsv::Ending not_16_bit;           // FormatChunk.bitswidth is not 16
-};
-extern const Endings endings;
+// Every ending of vastik, in the order of its list (endings.h): its code, its texts, its close order and its
+// pause. ending() looks one up where the run ends.
+extern const std::array<wavcsv::Ending, wavcsv::end_count<End>()> endings;
+inline const wavcsv::Ending& ending(End end) { return endings[wavcsv::end_index(end)]; }
 
 // The arguments of a field's display, by the kind of the field: a code's display takes its value and its four
 // bytes in file order; a number's display takes its value, then the number of its line in the exchange file.

@@ -55,10 +55,10 @@ void show_and_write_header(const WavHeader& header, Console& console, BlockWrite
 
 // The ending of a header that vastik does not convert; none for one it does.
 const Ending* check_header(const WavHeader& header) {
-  if (header.riff_header.riff != wavcsv::code_riff) return &endings.not_riff;
-  if (header.riff_header.type != wavcsv::code_wave) return &endings.not_wave;
-  if (header.format_chunk.id != wavcsv::code_fmt) return &endings.not_fmt;
-  if (header.format_chunk.bitswidth != 16) return &endings.not_16_bit;
+  if (header.riff_header.riff != wavcsv::code_riff) return &ending(End::not_riff);
+  if (header.riff_header.type != wavcsv::code_wave) return &ending(End::not_wave);
+  if (header.format_chunk.id != wavcsv::code_fmt) return &ending(End::not_fmt);
+  if (header.format_chunk.bitswidth != 16) return &ending(End::not_16_bit);
   return nullptr;
 }
 
@@ -152,7 +152,7 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
     left -= k;
     if (csv.failed()) {
       counter.finish();
-      return &program.endings.write_failed;
+      return &ending(End::write_failed);
     }
   }
   return nullptr;
@@ -163,7 +163,7 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
 const Ending* early_end(std::size_t bytes_left, CounterTexts& counter) {
   counter.count(1);
   counter.finish();
-  return bytes_left == 0 ? &endings.early_end_low : &endings.early_end_high;
+  return bytes_left == 0 ? &ending(End::early_end_low) : &ending(End::early_end_high);
 }
 
 // One sample line per whole sample of the data, each after its counter on standard error. The ending of a run
@@ -187,7 +187,7 @@ enum class StreamEnd : std::uint8_t {
   input,  // the input ended after a whole sample: the reader holds the closing chunks, if any
 };
 
-// The samples of a stream of unknown length (see is_stream_size): as dump_samples, but read to the end of the
+// The samples of a stream of unknown length (see WavStart::is_stream): as dump_samples, but read to the end of the
 // input, which may come after any whole sample, or to `limit` samples; the placeholder counts for nothing. Whole
 // chunks that end exactly at the input's end are no samples: the last closing_reach bytes of the input are held
 // back until it ends, so that those chunks can be told from samples.
@@ -225,7 +225,7 @@ void show_closing_chunks(BlockReader& wav, Console& console) {
 // The ending of a run that stops there; none when the tail is written.
 const Ending* dump_tail(BlockReader& wav, BlockWriter& csv) {
   std::size_t available = wav.fill(2);
-  if (available < 2) return available == 0 ? &endings.early_end_tail_low : &endings.early_end_tail_high;
+  if (available < 2) return available == 0 ? &ending(End::early_end_tail_low) : &ending(End::early_end_tail_high);
   const std::uint8_t* in = wav.pos();
   char* line = csv.room(8);
   csv.commit(wavcsv::put_sample_line(line, wavcsv::load_le16(in)));
@@ -283,12 +283,12 @@ const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& sessi
   if (stopped != nullptr) return *stopped;
   if (end == StreamEnd::input) {
     show_closing_chunks(session.input, console);
-    return program.endings.done;
+    return ending(End::done);
   }
   if (wavcsv::has_odd_tail(header)) {
     if (const Ending* cut = dump_tail(session.input, session.output)) return *cut;
   }
-  return program.endings.done;
+  return ending(End::done);
 }
 
 }  // namespace vastik
