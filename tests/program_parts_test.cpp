@@ -76,6 +76,7 @@ struct ClosingCase {
   const char* name;
   std::string held;
   std::size_t at;  // where the closing chunks start; held.size() when there are none
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;  // each closing chunk: its id and its size field
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -85,28 +86,39 @@ class StreamClosing : public ::testing::TestWithParam<ClosingCase> {};
 TEST_P(StreamClosing, StartsAtTheFirstChunksThatEndAtTheEnd) {
   const ClosingCase& c = GetParam();
   std::span<const std::uint8_t> held(reinterpret_cast<const std::uint8_t*>(c.held.data()), c.held.size());
-  EXPECT_EQ(wavcsv::closing_chunks_at(held), c.at);
+  const wavcsv::StreamClosing closing = wavcsv::closing_chunks(held);
+  EXPECT_EQ(closing.at, c.at);
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;
+  for (const wavcsv::ChunkHead& chunk : closing.chunks)
+    chunks.emplace_back(std::string(wavcsv::code_chars(chunk.id).data(), 4), chunk.size);
+  EXPECT_EQ(chunks, c.chunks);
+  if (!closing.chunks.empty()) {
+    EXPECT_EQ(closing.chunks.front().at, c.at);
+  }
 }
 
 using std::string_literals::operator""s;
 const ClosingCase closing_cases[] = {
     // clang-format off
-    {"nothing_held", "", 0},
-    {"samples_alone", "\x01\x02\x03\x04", 4},
-    {"empty_chunk", "abcd" "JUNK\0\0\0\0"s, 4},
-    {"chunk_alone", "LIST\4\0\0\0INFO"s, 0},
-    {"odd_size_and_its_pad_byte", "ab" "id3 \3\0\0\0xyz\0"s, 2},
-    {"odd_size_without_its_pad_byte", "ab" "id3 \3\0\0\0xyz"s, 13},
-    {"two_chunks", "ab" "LIST\4\0\0\0INFO" "JUNK\0\0\0\0"s, 2},
-    {"second_chunk_past_the_end", "ab" "LIST\4\0\0\0INFO" "JUNK\2\0\0\0"s, 22},
-    {"chunk_past_the_end", "ab" "LIST\6\0\0\0INFO"s, 14},
-    {"at_an_odd_offset", "abc" "JUNK\0\0\0\0"s, 11},
-    {"chunk_inside_samples_ends_at_a_later_one", "LIST\2\0\0\0ab" "JUNK\0\0\0\0"s, 0},
-    {"blank_and_tilde_in_an_id", "ab \x7E\x20~\0\0\0\0"s, 2},
-    {"byte_below_blank_in_an_id", "abJUN\x1F\0\0\0\0"s, 10},
-    {"byte_above_tilde_in_an_id", "ab\x7FUNK\0\0\0\0"s, 10},
-    {"byte_with_its_high_bit_in_an_id", "abJ\xC1NK\0\0\0\0"s, 10},
-    {"size_near_4_gib", "ab" "JUNK\xFF\xFF\xFF\xFF"s, 10},
+    {"nothing_held", "", 0, {}},
+    {"samples_alone", "\x01\x02\x03\x04", 4, {}},
+    {"empty_chunk", "abcd" "JUNK\0\0\0\0"s, 4, {{"JUNK", 0}}},
+    {"chunk_alone", "LIST\4\0\0\0INFO"s, 0, {{"LIST", 4}}},
+    {"odd_size_and_its_pad_byte", "ab" "id3 \3\0\0\0xyz\0"s, 2, {{"id3 ", 3}}},
+    {"odd_size_without_its_pad_byte", "ab" "id3 \3\0\0\0xyz"s, 13, {}},
+    {"two_chunks", "ab" "LIST\4\0\0\0INFO" "JUNK\0\0\0\0"s, 2, {{"LIST", 4}, {"JUNK", 0}}},
+    {"second_chunk_past_the_end", "ab" "LIST\4\0\0\0INFO" "JUNK\2\0\0\0"s, 22, {}},
+    {"chunk_past_the_end", "ab" "LIST\6\0\0\0INFO"s, 14, {}},
+    {"at_an_odd_offset", "abc" "JUNK\0\0\0\0"s, 11, {}},
+    {"chunk_inside_samples_ends_at_a_later_one", "LIST\2\0\0\0ab" "JUNK\0\0\0\0"s, 0,
+     {{"LIST", 2}, {"JUNK", 0}}},
+    // The JUNK chunk that ends at the end too is the LIST chunk's body, no chunk of its own.
+    {"chunk_inside_a_closing_one", "ab" "LIST\x0C\0\0\0" "JUNK\4\0\0\0abcd"s, 2, {{"LIST", 12}}},
+    {"blank_and_tilde_in_an_id", "ab \x7E\x20~\0\0\0\0"s, 2, {{" ~ ~", 0}}},
+    {"byte_below_blank_in_an_id", "abJUN\x1F\0\0\0\0"s, 10, {}},
+    {"byte_above_tilde_in_an_id", "ab\x7FUNK\0\0\0\0"s, 10, {}},
+    {"byte_with_its_high_bit_in_an_id", "abJ\xC1NK\0\0\0\0"s, 10, {}},
+    {"size_near_4_gib", "ab" "JUNK\xFF\xFF\xFF\xFF"s, 10, {}},
     // clang-format on
 };
 
