@@ -130,14 +130,14 @@ void Console::writef(Stream& stream, const char* pattern, std::va_list args) {
           TextKind::program);
 }
 
-void Console::outf(const char* pattern, ...) {
+void Console::out_printf(const char* pattern, ...) {
   std::va_list args;
   va_start(args, pattern);
   writef(*output_, pattern, args);
   va_end(args);
 }
 
-void Console::errf(const char* pattern, ...) {
+void Console::err_printf(const char* pattern, ...) {
   std::va_list args;
   va_start(args, pattern);
   writef(standard_error_, pattern, args);

@@ -46,15 +46,19 @@ class Console {
   void out(std::string_view text) { write(*output_, text, platform::TextKind::program); }
   void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
   // printf-style texts; the bytes are written as printf makes them, zero bytes from %c included.
-  void outf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
-  void errf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  void out_printf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  void err_printf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
   // The same for a checked pattern, whose arguments must be of the types it takes (text/pattern.h).
   template <typename... Args, typename... Given>
   requires fits_pattern<Pattern<Args...>, Given...>
-  void outf(const Pattern<Args...>& pattern, Given... given) { outf(pattern.text(), static_cast<Args>(given)...); }
+  void outf(const Pattern<Args...>& pattern, Given... given) {
+    out_printf(pattern.text(), static_cast<Args>(given)...);
+  }
   template <typename... Args, typename... Given>
   requires fits_pattern<Pattern<Args...>, Given...>
-  void errf(const Pattern<Args...>& pattern, Given... given) { errf(pattern.text(), static_cast<Args>(given)...); }
+  void errf(const Pattern<Args...>& pattern, Given... given) {
+    err_printf(pattern.text(), static_cast<Args>(given)...);
+  }
   // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
   // a console the name in its console_form().
   void text_with_name(To to, std::string_view text, const FileName& name);
