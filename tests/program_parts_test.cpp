@@ -254,12 +254,13 @@ struct CounterStretch {
 
 void PrintTo(const CounterStretch& s, std::ostream* os) { *os << s.name; }
 
-// The counter's texts of the stretch's numbers that it compares, one string each. By put() alone, or as vastik
-// writes them: by put(out, n) in blocks of the `blocks` sizes in turn.
+// The counter's texts of the stretch's numbers that it compares, one string each. As vastik writes them: by
+// put(out, n) in blocks of the `blocks` sizes in turn; or with no sizes, one number at a time, by put(out, 1) of
+// each number compared after a skip() of those before it.
 std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const std::uint32_t> blocks) {
   vastik::Counter counter;
   char one[vastik::Counter::stride];
-  for (std::uint32_t n = 1; n < s.first; ++n) counter.put(one);
+  counter.skip(s.first - 1);
   std::vector<std::string> texts;
   auto keep = [&](std::uint32_t n, const char* text, std::size_t size) {
     if ((n - s.first) % s.every == 0) texts.emplace_back(text, size);
@@ -282,7 +283,10 @@ std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const 
     EXPECT_EQ(text, end) << "after the block from " << n;
     n += k;
   }
-  for (; n <= s.last; ++n) keep(n, one, static_cast<std::size_t>(counter.put(one) - one));
+  for (; n <= s.last; n += s.every) {
+    counter.skip(n - 1 - counter.number());
+    keep(n, one, static_cast<std::size_t>(counter.put(one, 1) - one));
+  }
   return texts;
 }
 
@@ -315,9 +319,10 @@ constexpr std::uint32_t vastik_blocks[] = {4096};
 TEST_P(SampleCounter, WritesEachNumberAsPrintfDoes) {
   const CounterStretch& s = GetParam();
   const std::vector<std::string> want = printf_texts(s);
-  const std::vector<std::span<const std::uint32_t>> ways = {{}, mixed_blocks, vastik_blocks};  // {}: put() alone
+  // {}: one number at a time
+  const std::vector<std::span<const std::uint32_t>> ways = {{}, mixed_blocks, vastik_blocks};
   for (std::span<const std::uint32_t> blocks : ways) {
-    const std::string way = blocks.empty() ? "put" : "put in blocks of " + std::to_string(blocks[0]) + "...";
+    const std::string way = blocks.empty() ? "one by one" : "put in blocks of " + std::to_string(blocks[0]) + "...";
     const std::vector<std::string> got = counter_texts(s, blocks);
     EXPECT_EQ(written_part(s, got), s.written) << way;
     ASSERT_EQ(got.size(), want.size()) << way;
@@ -402,7 +407,7 @@ TEST_P(CounterOverAStretch, WritesThePrintfTexts) {
   one_by_one.skip(c.first - 1);
   got.clear();
   char text[vastik::Counter::stride];
-  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text));
+  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text, 1));
   EXPECT_TRUE(got == want) << "the texts differ from byte "
                            << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
 }
@@ -415,7 +420,7 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
   stepped.skip(c.first - 1);
   char text[vastik::Counter::stride];
   for (std::uint32_t n = 1; n <= c.count; ++n) {
-    stepped.put(text);
+    stepped.put(text, 1);
     if (n % 97 != 0 && n > 30 && n + 30 < c.count) continue;
     vastik::Counter skipped;
     skipped.skip(c.first - 1);
@@ -426,7 +431,7 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
     ASSERT_EQ(std::string(a, skipped.put_current(a)), std::string(b, stepped.put_current(b))) << n;
     ASSERT_EQ(std::string(a, skipped.put_current(a)), printf_counters(c.first - 1 + n, 1)) << n;
     vastik::Counter next = skipped;
-    ASSERT_EQ(std::string(a, next.put(a)), printf_counters(c.first + n, 1)) << n;
+    ASSERT_EQ(std::string(a, next.put(a, 1)), printf_counters(c.first + n, 1)) << n;
   }
 }
 
