@@ -96,8 +96,8 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
 }
 
 // The counter texts of the samples on standard error, made for whoever sees them: a pipe or a file gets every
-// one; a terminal, which draws the last one about ten times a second, gets a text only when its screen is due
-// to be drawn and after the last sample; the null device gets none.
+// one; a terminal, which draws the latest one about ten times a second, gets that of the last sample of each
+// block; the null device gets none.
 class CounterTexts {
  public:
   explicit CounterTexts(Console& console) : console_(console), sight_(console.progress_sight()) {}
@@ -110,27 +110,16 @@ class CounterTexts {
         break;
       case Console::ProgressSight::when_drawn:
         counter_.skip(n);
-        if (console_.progress_due()) show_current();
+        console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
         break;
       case Console::ProgressSight::none: break;
     }
   }
 
-  // After the last counter: a terminal gets its text, unless it has been given it already.
-  void finish() {
-    if (sight_ == Console::ProgressSight::when_drawn && counter_.number() != shown_) show_current();
-  }
-
  private:
-  void show_current() {
-    console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
-    shown_ = counter_.number();
-  }
-
   Console& console_;
   const Console::ProgressSight sight_;
   Counter counter_;
-  std::uint32_t shown_ = 0;  // the number of the last text given to a terminal
 };
 
 // Samples, each a counter on standard error and a line in the CSV file, are converted in blocks of this many.
@@ -150,10 +139,7 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
     wav.advance_to(in + 2 * std::size_t{k});
     done += k;
     left -= k;
-    if (csv.failed()) {
-      counter.finish();
-      return &program.endings.write_failed;
-    }
+    if (csv.failed()) return &program.endings.write_failed;
   }
   return nullptr;
 }
@@ -162,7 +148,6 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
 // missing (its low byte when the input holds no byte of it).
 const Ending* early_end(std::size_t bytes_left, CounterTexts& counter) {
   counter.count(1);
-  counter.finish();
   return bytes_left == 0 ? &endings.early_end_low : &endings.early_end_high;
 }
 
@@ -177,7 +162,6 @@ const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& c
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(available / 2, count - done));
     if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
   }
-  counter.finish();
   return nullptr;
 }
 
@@ -212,7 +196,6 @@ const Ending* dump_stream(std::uint32_t limit, BlockReader& wav, BlockWriter& cs
     end = {true, std::move(closing.chunks)};
     break;
   }
-  counter.finish();
   return nullptr;
 }
 
