@@ -34,11 +34,17 @@ Console::Console(std::FILE* in, std::FILE* out, std::FILE* err)
 Console::~Console() { flush(); }
 
 void Console::drain(Stream& stream) {
+  if (&stream == &standard_error_) put_progress();
   std::size_t n = static_cast<std::size_t>(stream.next - stream.buffer.get());
   if (n > 0) stream.sink.write(stream.buffer.get(), n);
   std::fflush(stream.file);
   stream.next = stream.buffer.get();
-  if (&stream == &standard_error_) progress_.forget();
+}
+
+void Console::put_progress() {
+  // Taken first: the write below finds nothing kept when it drains.
+  std::string_view text = progress_.take();
+  if (!text.empty()) write(standard_error_, text, TextKind::program);
 }
 
 bool Console::output_written() {
@@ -56,7 +62,7 @@ void Console::switch_to(Stream& stream) {
 void Console::write(Stream& stream, std::string_view text, TextKind kind) {
   switch_to(stream);
   if (&stream == &standard_error_) {
-    progress_.forget();  // the progress text before this one stays
+    put_progress();  // the progress text kept comes before this one
     if (!text.empty()) error_line_ended_ = text.back() == '\n';
   }
   if (!stream.sink.converts()) {
@@ -86,35 +92,24 @@ void Console::text_with_name(To to, std::string_view text, const FileName& name)
   write(s, text.substr(at + 2), TextKind::program);
 }
 
-// On a terminal the new texts are put where the last one not yet shown stands, and only the last of them is
-// kept: each covers the one before it, so the screen ends the same.
 char* Console::progress_room(std::size_t n) {
   Stream& s = standard_error_;
   switch_to(s);
-  char* at = progress_.next_text_at(s.next);
-  if (static_cast<std::size_t>(s.limit - at) < n) {
-    drain(s);
-    at = s.next;
-  }
-  return at;
+  if (static_cast<std::size_t>(s.limit - s.next) < n) drain(s);
+  return s.next;
 }
 
+// On a terminal the text is kept out of the buffer until the screen is drawn, in the place of the one kept
+// before it, which it covers: the screen ends the same.
 void Console::progress_commit(char* end) {
   Stream& s = standard_error_;
   if (!s.sink.is_terminal()) {
     s.next = end;
     return;
   }
-  char* begin = progress_.next_text_at(s.next);
-  if (end == begin) return;
-  char text[ProgressCoalescing::text_room];
-  std::size_t size = progress_.last_text(begin, end, text);
-  s.next = begin;
-  if (static_cast<std::size_t>(s.limit - s.next) < ConsoleStream::growth * size) drain(s);
-  char* at = s.next;  // write() finds room here and drains nothing
-  write(s, {text, size}, TextKind::program);
-  progress_.stands_at(at);
-  // The clock is read once for a whole block of texts.
+  if (end == s.next) return;
+  progress_.keep(s.next, end);
+  // The screen is drawn when it is due: the one place that reads the clock.
   if (progress_.due(platform::steady_milliseconds())) drain(s);
 }
 
@@ -130,14 +125,14 @@ void Console::writef(Stream& stream, const char* pattern, std::va_list args) {
           TextKind::program);
 }
 
-void Console::outf(const char* pattern, ...) {
+void Console::out_printf(const char* pattern, ...) {
   std::va_list args;
   va_start(args, pattern);
   writef(*output_, pattern, args);
   va_end(args);
 }
 
-void Console::errf(const char* pattern, ...) {
+void Console::err_printf(const char* pattern, ...) {
   std::va_list args;
   va_start(args, pattern);
   writef(standard_error_, pattern, args);

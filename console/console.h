@@ -46,31 +46,33 @@ class Console {
   void out(std::string_view text) { write(*output_, text, platform::TextKind::program); }
   void err(std::string_view text) { write(standard_error_, text, platform::TextKind::program); }
   // printf-style texts; the bytes are written as printf makes them, zero bytes from %c included.
-  void outf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
-  void errf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  void out_printf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
+  void err_printf(const char* pattern, ...) WAVCSV_PRINTF(2, 3);
   // The same for a checked pattern, whose arguments must be of the types it takes (text/pattern.h).
   template <typename... Args, typename... Given>
   requires fits_pattern<Pattern<Args...>, Given...>
-  void outf(const Pattern<Args...>& pattern, Given... given) { outf(pattern.text(), static_cast<Args>(given)...); }
+  void outf(const Pattern<Args...>& pattern, Given... given) {
+    out_printf(pattern.text(), static_cast<Args>(given)...);
+  }
   template <typename... Args, typename... Given>
   requires fits_pattern<Pattern<Args...>, Given...>
-  void errf(const Pattern<Args...>& pattern, Given... given) { errf(pattern.text(), static_cast<Args>(given)...); }
+  void errf(const Pattern<Args...>& pattern, Given... given) {
+    err_printf(pattern.text(), static_cast<Args>(given)...);
+  }
   // A program text whose first "%s" stands for a file name: a pipe or a file gets the name's bytes as they are,
   // a console the name in its console_form().
   void text_with_name(To to, std::string_view text, const FileName& name);
 
   // Progress on standard error: texts that each end in a CR and cover the one before them on the console line
   // (the sample counter). Room for `n` more bytes of them (n at most a block), then the end of what was put
-  // there. Each text is at most 32 bytes.
+  // there. Each text is at most 32 bytes; a terminal is given one text at a time.
   char* progress_room(std::size_t n);
   void progress_commit(char* end);
-  // Who sees the progress texts: a pipe or a file takes every one; a terminal shows the last of them whenever
-  // its screen is drawn; nobody sees those written to the null device. The texts that nobody sees need not be
-  // made.
+  // Who sees the progress texts: a pipe or a file takes every one; a terminal shows the latest one whenever its
+  // screen is drawn, which the console decides; nobody sees those written to the null device. The texts that
+  // nobody sees need not be made.
   enum class ProgressSight : std::uint8_t { every_text, when_drawn, none };
   ProgressSight progress_sight() const { return progress_sight_; }
-  // On a terminal: true when the screen is due to be drawn, so that the next progress text is drawn at once.
-  bool progress_due() const { return progress_.due_at(platform::steady_milliseconds()); }
   // On a terminal the progress texts to come are shown right-aligned in `columns` columns at least: a shorter
   // one gets blanks before it. Pipes and files keep their bytes.
   void align_progress(std::size_t columns) { progress_.align(columns); }
@@ -108,6 +110,8 @@ class Console {
   void writef(Stream& stream, const char* pattern, std::va_list args) WAVCSV_PRINTF(3, 0);
   void switch_to(Stream& stream);
   void drain(Stream& stream);
+  // On a terminal: the progress text kept, into standard error's buffer.
+  void put_progress();
 
   std::FILE* in_;
   Stream standard_output_;
@@ -117,8 +121,8 @@ class Console {
   ProgressSight progress_sight_;
   // On a terminal: whether the last text written to standard error ended in a line end.
   bool error_line_ended_ = true;
-  // On a terminal: where the last progress text on standard error stands while nothing has been written after
-  // it, so that the next one replaces it instead of following it.
+  // On a terminal: the latest progress text on standard error, kept until the screen is drawn or something else
+  // is written there, so that the next one replaces it instead of following it.
   ProgressCoalescing progress_;
 };
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "dremlo/endings.h"
+#include "formats/field_patterns.h"
 #include "formats/wav_header.h"
 #include "run/ending.h"
-#include "run/field_patterns.h"
 #include "run/program.h"
 
 namespace dremlo {

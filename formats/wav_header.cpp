@@ -2,6 +2,7 @@
 #include "formats/wav_header.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,12 +76,19 @@ HeaderBytes serialize_header(const WavHeader& header) {
   return bytes;
 }
 
+namespace {
+
+// Where the chunk after `chunk` starts: past its body and its pad byte.
+std::uint64_t next_chunk_at(const ChunkHead& chunk) {
+  return chunk.at + chunk_head_bytes + chunk.size + (chunk.size & 1u);
+}
+
+// The chunk head at `at`, read from `first` (the first bytes of the file); none when its 8 bytes are not all
+// there.
 std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at) {
   if (at > first.size() || first.size() - at < chunk_head_bytes) return std::nullopt;
   return ChunkHead{at, load_le32(first.data() + at), load_le32(first.data() + at + 4)};
 }
-
-namespace {
 
 // The canonical header's place of the data chunk's head.
 constexpr std::uint64_t canonical_data_at = field_info(HeaderField::data_data).offset;
@@ -168,6 +176,9 @@ WavStart read_to_samples(BlockReader& wav) {
   return start;
 }
 
+namespace {
+
+// True for a chunk id of four printable ASCII bytes (0x20 to 0x7E).
 bool is_printable_id(const std::uint8_t* id) {
   // The four bytes at once. With no high bit set no sum below carries into the next byte: adding 0x60 sets a
   // byte's high bit when it is 0x20 or more, adding 0x01 when it is 0x7F.
@@ -176,7 +187,9 @@ bool is_printable_id(const std::uint8_t* id) {
   return (w & high) == 0 && ((w + 0x60606060) & high) == high && ((w + 0x01010101) & high) == 0;
 }
 
-std::size_t closing_chunks_at(std::span<const std::uint8_t> held) {
+}  // namespace
+
+StreamClosing closing_chunks(std::span<const std::uint8_t> held) {
   const std::size_t end = held.size();
   // The even offsets from `first` on are those within the reach; the one at index i is first + 2 * i.
   const std::size_t first = end > closing_reach ? (end - closing_reach + 1) & ~std::size_t{1} : 0;
@@ -195,7 +208,13 @@ std::size_t closing_chunks_at(std::span<const std::uint8_t> held) {
       closing = at;
     }
   }
-  return closing;
+  // From the first offset that closes the stream each chunk ends at the end or where another such one starts.
+  StreamClosing found{closing, {}};
+  for (std::uint64_t at = closing; at != end;) {
+    found.chunks.push_back(*chunk_head_at(held, at));
+    at = next_chunk_at(found.chunks.back());
+  }
+  return found;
 }
 
 }  // namespace wavcsv

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -145,14 +144,6 @@ struct ChunkHead {
   std::uint32_t size;
 };
 
-// Where the chunk after `chunk` starts: past its body and its pad byte.
-inline std::uint64_t next_chunk_at(const ChunkHead& chunk) {
-  return chunk.at + chunk_head_bytes + chunk.size + (chunk.size & 1u);
-}
-// The chunk head at `at`, read from `first` (the first bytes of the file); none when its 8 bytes are not all
-// there.
-std::optional<ChunkHead> chunk_head_at(std::span<const std::uint8_t> first, std::uint64_t at);
-
 // --- Streams of unknown length ----------------------------------------------------------------------------------
 //
 // A WAV file written to a pipe cannot know its length, so its header announces a size that stands for "to the
@@ -179,13 +170,16 @@ inline constexpr bool true_sizes_fit(std::uint64_t data_bytes) {
 // A stream may close with whole chunks after its samples (GStreamer appends LIST INFO); they are looked for in
 // the last closing_reach bytes of the input.
 inline constexpr std::size_t closing_reach = std::size_t{1} << 20;
-// Where the closing chunks of a stream start in `held`, the bytes of the input from a sample's start to its end:
-// the first even offset, at most closing_reach bytes before the end, from which one or more chunks (an id of
-// four bytes from 0x20 to 0x7E, a size, its bytes and the pad byte of an odd size) end exactly at the end.
-// held.size() when there is no such offset: every byte is sample data.
-std::size_t closing_chunks_at(std::span<const std::uint8_t> held);
-// True for a chunk id of four printable ASCII bytes (0x20 to 0x7E).
-bool is_printable_id(const std::uint8_t* id);
+// The closing chunks of a stream in `held`, the bytes of the input from a sample's start to its end.
+struct StreamClosing {
+  // Where they start: the first even offset, at most closing_reach bytes before the end, from which one or more
+  // chunks (an id of four bytes from 0x20 to 0x7E, a size, its bytes and the pad byte of an odd size) end
+  // exactly at the end. held.size() when there is no such offset: every byte is sample data.
+  std::size_t at = 0;
+  // Their heads, in file order; each one's `at` counts from the start of `held`. None when there are none.
+  std::vector<ChunkHead> chunks;
+};
+StreamClosing closing_chunks(std::span<const std::uint8_t> held);
 
 // --- The way to the samples -----------------------------------------------------------------------------------
 

@@ -213,8 +213,8 @@ bool answer_option(std::span<const char* const> args, const Program& program, Co
     return true;
   }
   if (option == "--version") {
-    console.outf("%.*s %s\n", static_cast<int>(program.words.version_name.size()), program.words.version_name.data(),
-                 WAVCSV_VERSION);
+    console.out_printf("%.*s %s\n", static_cast<int>(program.words.version_name.size()),
+                       program.words.version_name.data(), WAVCSV_VERSION);
     return true;
   }
   return false;

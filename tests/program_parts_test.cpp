@@ -75,6 +75,7 @@ struct ClosingCase {
   const char* name;
   std::string held;
   std::size_t at;  // where the closing chunks start; held.size() when there are none
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;  // each closing chunk: its id and its size field
 };
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -84,28 +85,39 @@ class StreamClosing : public ::testing::TestWithParam<ClosingCase> {};
 TEST_P(StreamClosing, StartsAtTheFirstChunksThatEndAtTheEnd) {
   const ClosingCase& c = GetParam();
   std::span<const std::uint8_t> held(reinterpret_cast<const std::uint8_t*>(c.held.data()), c.held.size());
-  EXPECT_EQ(wavcsv::closing_chunks_at(held), c.at);
+  const wavcsv::StreamClosing closing = wavcsv::closing_chunks(held);
+  EXPECT_EQ(closing.at, c.at);
+  std::vector<std::pair<std::string, std::uint32_t>> chunks;
+  for (const wavcsv::ChunkHead& chunk : closing.chunks)
+    chunks.emplace_back(std::string(wavcsv::code_chars(chunk.id).data(), 4), chunk.size);
+  EXPECT_EQ(chunks, c.chunks);
+  if (!closing.chunks.empty()) {
+    EXPECT_EQ(closing.chunks.front().at, c.at);
+  }
 }
 
 using std::string_literals::operator""s;
 const ClosingCase closing_cases[] = {
     // clang-format off
-    {"nothing_held", "", 0},
-    {"samples_alone", "\x01\x02\x03\x04", 4},
-    {"empty_chunk", "abcd" "JUNK\0\0\0\0"s, 4},
-    {"chunk_alone", "LIST\4\0\0\0INFO"s, 0},
-    {"odd_size_and_its_pad_byte", "ab" "id3 \3\0\0\0xyz\0"s, 2},
-    {"odd_size_without_its_pad_byte", "ab" "id3 \3\0\0\0xyz"s, 13},
-    {"two_chunks", "ab" "LIST\4\0\0\0INFO" "JUNK\0\0\0\0"s, 2},
-    {"second_chunk_past_the_end", "ab" "LIST\4\0\0\0INFO" "JUNK\2\0\0\0"s, 22},
-    {"chunk_past_the_end", "ab" "LIST\6\0\0\0INFO"s, 14},
-    {"at_an_odd_offset", "abc" "JUNK\0\0\0\0"s, 11},
-    {"chunk_inside_samples_ends_at_a_later_one", "LIST\2\0\0\0ab" "JUNK\0\0\0\0"s, 0},
-    {"blank_and_tilde_in_an_id", "ab \x7E\x20~\0\0\0\0"s, 2},
-    {"byte_below_blank_in_an_id", "abJUN\x1F\0\0\0\0"s, 10},
-    {"byte_above_tilde_in_an_id", "ab\x7FUNK\0\0\0\0"s, 10},
-    {"byte_with_its_high_bit_in_an_id", "abJ\xC1NK\0\0\0\0"s, 10},
-    {"size_near_4_gib", "ab" "JUNK\xFF\xFF\xFF\xFF"s, 10},
+    {"nothing_held", "", 0, {}},
+    {"samples_alone", "\x01\x02\x03\x04", 4, {}},
+    {"empty_chunk", "abcd" "JUNK\0\0\0\0"s, 4, {{"JUNK", 0}}},
+    {"chunk_alone", "LIST\4\0\0\0INFO"s, 0, {{"LIST", 4}}},
+    {"odd_size_and_its_pad_byte", "ab" "id3 \3\0\0\0xyz\0"s, 2, {{"id3 ", 3}}},
+    {"odd_size_without_its_pad_byte", "ab" "id3 \3\0\0\0xyz"s, 13, {}},
+    {"two_chunks", "ab" "LIST\4\0\0\0INFO" "JUNK\0\0\0\0"s, 2, {{"LIST", 4}, {"JUNK", 0}}},
+    {"second_chunk_past_the_end", "ab" "LIST\4\0\0\0INFO" "JUNK\2\0\0\0"s, 22, {}},
+    {"chunk_past_the_end", "ab" "LIST\6\0\0\0INFO"s, 14, {}},
+    {"at_an_odd_offset", "abc" "JUNK\0\0\0\0"s, 11, {}},
+    {"chunk_inside_samples_ends_at_a_later_one", "LIST\2\0\0\0ab" "JUNK\0\0\0\0"s, 0,
+     {{"LIST", 2}, {"JUNK", 0}}},
+    // The JUNK chunk that ends at the end too is the LIST chunk's body, no chunk of its own.
+    {"chunk_inside_a_closing_one", "ab" "LIST\x0C\0\0\0" "JUNK\4\0\0\0abcd"s, 2, {{"LIST", 12}}},
+    {"blank_and_tilde_in_an_id", "ab \x7E\x20~\0\0\0\0"s, 2, {{" ~ ~", 0}}},
+    {"byte_below_blank_in_an_id", "abJUN\x1F\0\0\0\0"s, 10, {}},
+    {"byte_above_tilde_in_an_id", "ab\x7FUNK\0\0\0\0"s, 10, {}},
+    {"byte_with_its_high_bit_in_an_id", "abJ\xC1NK\0\0\0\0"s, 10, {}},
+    {"size_near_4_gib", "ab" "JUNK\xFF\xFF\xFF\xFF"s, 10, {}},
     // clang-format on
 };
 
@@ -241,12 +253,13 @@ struct CounterStretch {
 
 void PrintTo(const CounterStretch& s, std::ostream* os) { *os << s.name; }
 
-// The counter's texts of the stretch's numbers that it compares, one string each. By put() alone, or as vastik
-// writes them: by put(out, n) in blocks of the `blocks` sizes in turn.
+// The counter's texts of the stretch's numbers that it compares, one string each. As vastik writes them: by
+// put(out, n) in blocks of the `blocks` sizes in turn; or with no sizes, one number at a time, by put(out, 1) of
+// each number compared after a skip() of those before it.
 std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const std::uint32_t> blocks) {
   vastik::Counter counter;
   char one[vastik::Counter::stride];
-  for (std::uint32_t n = 1; n < s.first; ++n) counter.put(one);
+  counter.skip(s.first - 1);
   std::vector<std::string> texts;
   auto keep = [&](std::uint32_t n, const char* text, std::size_t size) {
     if ((n - s.first) % s.every == 0) texts.emplace_back(text, size);
@@ -269,7 +282,10 @@ std::vector<std::string> counter_texts(const CounterStretch& s, std::span<const 
     EXPECT_EQ(text, end) << "after the block from " << n;
     n += k;
   }
-  for (; n <= s.last; ++n) keep(n, one, static_cast<std::size_t>(counter.put(one) - one));
+  for (; n <= s.last; n += s.every) {
+    counter.skip(n - 1 - counter.number());
+    keep(n, one, static_cast<std::size_t>(counter.put(one, 1) - one));
+  }
   return texts;
 }
 
@@ -302,9 +318,10 @@ constexpr std::uint32_t vastik_blocks[] = {4096};
 TEST_P(SampleCounter, WritesEachNumberAsPrintfDoes) {
   const CounterStretch& s = GetParam();
   const std::vector<std::string> want = printf_texts(s);
-  const std::vector<std::span<const std::uint32_t>> ways = {{}, mixed_blocks, vastik_blocks};  // {}: put() alone
+  // {}: one number at a time
+  const std::vector<std::span<const std::uint32_t>> ways = {{}, mixed_blocks, vastik_blocks};
   for (std::span<const std::uint32_t> blocks : ways) {
-    const std::string way = blocks.empty() ? "put" : "put in blocks of " + std::to_string(blocks[0]) + "...";
+    const std::string way = blocks.empty() ? "one by one" : "put in blocks of " + std::to_string(blocks[0]) + "...";
     const std::vector<std::string> got = counter_texts(s, blocks);
     EXPECT_EQ(written_part(s, got), s.written) << way;
     ASSERT_EQ(got.size(), want.size()) << way;
@@ -389,7 +406,7 @@ TEST_P(CounterOverAStretch, WritesThePrintfTexts) {
   one_by_one.skip(c.first - 1);
   got.clear();
   char text[vastik::Counter::stride];
-  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text));
+  for (std::uint32_t i = 0; i < c.count; ++i) got.append(text, one_by_one.put(text, 1));
   EXPECT_TRUE(got == want) << "the texts differ from byte "
                            << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
 }
@@ -402,7 +419,7 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
   stepped.skip(c.first - 1);
   char text[vastik::Counter::stride];
   for (std::uint32_t n = 1; n <= c.count; ++n) {
-    stepped.put(text);
+    stepped.put(text, 1);
     if (n % 97 != 0 && n > 30 && n + 30 < c.count) continue;
     vastik::Counter skipped;
     skipped.skip(c.first - 1);
@@ -413,7 +430,7 @@ TEST_P(CounterOverAStretch, SkippingIsCountingOneByOne) {
     ASSERT_EQ(std::string(a, skipped.put_current(a)), std::string(b, stepped.put_current(b))) << n;
     ASSERT_EQ(std::string(a, skipped.put_current(a)), printf_counters(c.first - 1 + n, 1)) << n;
     vastik::Counter next = skipped;
-    ASSERT_EQ(std::string(a, next.put(a)), printf_counters(c.first + n, 1)) << n;
+    ASSERT_EQ(std::string(a, next.put(a, 1)), printf_counters(c.first + n, 1)) << n;
   }
 }
 

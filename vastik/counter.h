@@ -16,14 +16,6 @@ class Counter {
   // The columns of the text ("%7d").
   static constexpr std::size_t columns = 7;
 
-  // Moves to the next number and writes its text at `out`; `stride` bytes must be writable there. Returns the
-  // end of the text.
-  char* put(char* out) {
-    count_up(text_, length_);
-    ++number_;
-    return put_current(out);
-  }
-
   // Writes the texts of the next `n` numbers at `out`, one after the other, and moves to the last of them;
   // `stride` bytes a number must be writable there. Returns the end of what it wrote.
   //
@@ -170,26 +162,8 @@ class Counter {
     return out;
   }
 
-  // The text of the next number after the one in `text`.
-  static void count_up(char* text, std::size_t& length) {
-    std::size_t i = length - 2;
-    for (;;) {
-      if (text[i] != '9') {
-        text[i] = text[i] == ' ' ? '1' : static_cast<char>(text[i] + 1);
-        return;
-      }
-      text[i] = '0';
-      if (i == 0) break;
-      --i;
-    }
-    // Every column was a 9: the number grows by a digit.
-    std::memmove(text + 1, text, length);
-    text[0] = '1';
-    ++length;
-  }
-
   std::uint32_t number_ = 0;
-  char text_[stride + 1] = {' ', ' ', ' ', ' ', ' ', ' ', '0', '\r'};
+  char text_[stride] = {' ', ' ', ' ', ' ', ' ', ' ', '0', '\r'};
   std::size_t length_ = 8;
 };
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <span>
+#include <utility>
+#include <vector>
 
 #include "formats/csv_writer.h"
 #include "streams/little_endian.h"
@@ -96,8 +96,8 @@ char* put_sample_lines(char* l, const std::uint8_t* in, std::uint32_t n) {
 }
 
 // The counter texts of the samples on standard error, made for whoever sees them: a pipe or a file gets every
-// one; a terminal, which draws the last one about ten times a second, gets a text only when its screen is due
-// to be drawn and after the last sample; the null device gets none.
+// one; a terminal, which draws the latest one about ten times a second, gets that of the last sample of each
+// block; the null device gets none.
 class CounterTexts {
  public:
   explicit CounterTexts(Console& console) : console_(console), sight_(console.progress_sight()) {}
@@ -110,27 +110,16 @@ class CounterTexts {
         break;
       case Console::ProgressSight::when_drawn:
         counter_.skip(n);
-        if (console_.progress_due()) show_current();
+        console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
         break;
       case Console::ProgressSight::none: break;
     }
   }
 
-  // After the last counter: a terminal gets its text, unless it has been given it already.
-  void finish() {
-    if (sight_ == Console::ProgressSight::when_drawn && counter_.number() != shown_) show_current();
-  }
-
  private:
-  void show_current() {
-    console_.progress_commit(counter_.put_current(console_.progress_room(Counter::stride)));
-    shown_ = counter_.number();
-  }
-
   Console& console_;
   const Console::ProgressSight sight_;
   Counter counter_;
-  std::uint32_t shown_ = 0;  // the number of the last text given to a terminal
 };
 
 // Samples, each a counter on standard error and a line in the CSV file, are converted in blocks of this many.
@@ -150,10 +139,7 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
     wav.advance_to(in + 2 * std::size_t{k});
     done += k;
     left -= k;
-    if (csv.failed()) {
-      counter.finish();
-      return &ending(End::write_failed);
-    }
+    if (csv.failed()) return &ending(End::write_failed);
   }
   return nullptr;
 }
@@ -162,7 +148,6 @@ const Ending* dump_held(std::uint32_t n, std::uint32_t& done, CounterTexts& coun
 // missing (its low byte when the input holds no byte of it).
 const Ending* early_end(std::size_t bytes_left, CounterTexts& counter) {
   counter.count(1);
-  counter.finish();
   return bytes_left == 0 ? &ending(End::early_end_low) : &ending(End::early_end_high);
 }
 
@@ -177,14 +162,16 @@ const Ending* dump_samples(std::uint32_t count, BlockReader& wav, BlockWriter& c
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(available / 2, count - done));
     if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
   }
-  counter.finish();
   return nullptr;
 }
 
 // How the samples of a stream came to their end.
-enum class StreamEnd : std::uint8_t {
-  limit,  // `limit` samples are written: the end of a file's announced samples
-  input,  // the input ended after a whole sample: the reader holds the closing chunks, if any
+struct StreamEnd {
+  // False when `limit` samples are written: the end of a file's announced samples. True when the input ended
+  // after a whole sample.
+  bool at_input_end = false;
+  // Then the chunks after that sample, in file order; none there may be.
+  std::vector<wavcsv::ChunkHead> closing_chunks;
 };
 
 // The samples of a stream of unknown length (see WavStart::is_stream): as dump_samples, but read to the end of the
@@ -195,30 +182,21 @@ const Ending* dump_stream(std::uint32_t limit, BlockReader& wav, BlockWriter& cs
   static_assert(wavcsv::closing_reach + BlockReader::block_size <= BlockReader::reach);
   CounterTexts counter(console);
   std::uint32_t done = 0;
-  end = StreamEnd::limit;
+  end = StreamEnd{};
   while (done < limit) {
     std::size_t available = wav.fill(BlockReader::reach);
     bool ended = available < BlockReader::reach;
-    std::size_t data = ended ? wavcsv::closing_chunks_at({wav.pos(), available}) : available - wavcsv::closing_reach;
+    wavcsv::StreamClosing closing;
+    if (ended) closing = wavcsv::closing_chunks({wav.pos(), available});
+    std::size_t data = ended ? closing.at : available - wavcsv::closing_reach;
     std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(data / 2, limit - done));
     if (const Ending* stopped = dump_held(n, done, counter, wav, csv)) return stopped;
     if (done == limit || !ended) continue;
     if (data % 2 != 0) return early_end(1, counter);
-    end = StreamEnd::input;
+    end = {true, std::move(closing.chunks)};
     break;
   }
-  counter.finish();
   return nullptr;
-}
-
-// After the last sample of a stream, a line on standard output for each chunk that closes it (the reader holds
-// them from its position to its end).
-void show_closing_chunks(BlockReader& wav, Console& console) {
-  std::span<const std::uint8_t> held(wav.pos(), wav.available());
-  for (std::uint64_t at = 0; std::optional<wavcsv::ChunkHead> chunk = wavcsv::chunk_head_at(held, at);) {
-    show_skipped_chunk(*chunk, console);
-    at = wavcsv::next_chunk_at(*chunk);
-  }
 }
 
 // The odd tail: the last data byte as the low byte, the byte after the data (the pad byte) as the high byte.
@@ -276,13 +254,14 @@ const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& sessi
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
   show_counter_head(count, start.is_stream(), console);
-  StreamEnd end = StreamEnd::limit;
+  StreamEnd end;
   const Ending* stopped = start.is_stream() ? dump_stream(stream_limit, session.input, session.output, console, end)
                                             : dump_samples(count, session.input, session.output, console);
   console.end_progress();
   if (stopped != nullptr) return *stopped;
-  if (end == StreamEnd::input) {
-    show_closing_chunks(session.input, console);
+  if (end.at_input_end) {
+    // After the last sample of a stream, a line on standard output for each chunk that closes it.
+    for (const wavcsv::ChunkHead& chunk : end.closing_chunks) show_skipped_chunk(chunk, console);
     return ending(End::done);
   }
   if (wavcsv::has_odd_tail(header)) {
