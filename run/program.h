@@ -1,4 +1,4 @@
-// One program as the shared front end and run take it: how it opens its files, what its front end says, its
+// One program as the shared front end and run take it: how it opens its output, what its front end says, its
 // shared endings and its conversion.
 #pragma once
 
@@ -29,8 +29,7 @@ struct InputCheck {
 
 // Each program defines one (in its program.cpp) over its text table and its conversion.
 struct Program {
-  const char* input_mode;   // for fopen
-  const char* output_mode;  // for fopen
+  const char* output_mode;  // for fopen; every input is opened as bytes ("rb")
   const FrontEndWords& words;
   const SharedEndings& endings;
   // A look at the start of the input, once it is open and before the output is opened (or compared with it).

@@ -23,9 +23,9 @@
 #include "formats/wav_header.h"
 #include "run/ending.h"
 #include "streams/byte_io.h"
-#include "streams/byte_source.h"
 #include "support.h"
 #include "testing/expected_texts.h"
+#include "testing/memory_source.h"
 #include "text/pattern.h"
 #include "vastik/counter.h"
 #include "vastik/texts.h"
@@ -138,7 +138,7 @@ std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
 
 TEST_P(WavWalk, FindsWhatLiesBeforeTheSamples) {
   const WalkCase& c = GetParam();
-  wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
+  testing_support::MemorySource source(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
   wavcsv::BlockReader reader;
   reader.attach(source);
   const wavcsv::WavStart start = wavcsv::read_to_samples(reader);
@@ -446,7 +446,7 @@ Converted convert_in_process(ConvertUpTo convert, const wavcsv::Ending& write_fa
   {
     wavcsv::Console console(in, out, err);
     wavcsv::Session session;
-    wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    testing_support::MemorySource source(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     session.input.attach(source);
     session.output.attach(std::fopen(out_path.c_str(), "wb"));
     c.code = wavcsv::end_run(convert(console, session, limit), write_failed, console, session);
