@@ -437,8 +437,9 @@ TEST_P(Utf16Text, FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
     }
   }
   // Whole pieces of double-byte characters, the decoder's text at its longest, two bytes a unit: in the first
-  // block, decoded where they lie (the second piece: the first is the 131072 units before them); and after it,
-  // in four pieces that the decoder reads, straight into the reader's block and through its own buffer.
+  // block, which the decoder reads from the bytes the input holds (the second piece: the first is the 131072 units
+  // before them); and after it, in four pieces that the decoder reads, straight into the reader's block and
+  // through its own buffer.
   for (std::size_t before : {131072, 524287}) {
     File kanji{std::vector<std::uint16_t>(before, '1'), false};
     kanji.units.insert(kanji.units.end(), before == 131072 ? 131072 : 4 * 131072, 0x4F1A);
