@@ -78,7 +78,10 @@ class BlockReader final : public ByteSource {
   std::size_t fill(std::size_t wanted) { return fill(wanted, block_size); }
   // The next `n` bytes (n at most a block), fewer only at the end of the input, still to be handed out. The source
   // is asked for no more than they lack, so that a look at the start of a pipe waits for no more than it sees.
-  std::span<const std::uint8_t> peek(std::size_t n) { return {pos_, std::min(fill(n, n), n)}; }
+  std::span<const std::uint8_t> peek(std::size_t n) {
+    std::size_t held = std::min(fill(n, n), n);
+    return {pos_, held};
+  }
   // Reads one byte, refilling as needed; -1 at the end of the input.
   int get() {
     if (pos_ == end_ && fill(1) == 0) return -1;

@@ -1,6 +1,6 @@
 // Windows' text mode as a filter of the bytes of a text: each CR LF read as LF, and the text ended at its first
-// 0x1A byte, as the C runtime there reads a disk file opened as text. The filter runs on every platform; whether
-// a file is read through it is the platform's to say (platform.h), for the texts that are read so.
+// 0x1A byte, as the C runtime there reads a disk file opened as text. The filter runs on every platform; which
+// files are read through it is the platform's to say (platform.h).
 #pragma once
 
 #include <cstddef>
