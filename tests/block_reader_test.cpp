@@ -1,7 +1,11 @@
 // The block reader's look ahead: the bytes it hands out next, read from the source no further than they reach.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "streams/byte_io.h"
