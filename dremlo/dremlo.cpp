@@ -5,10 +5,9 @@
 #include <span>
 
 #include "dremlo/texts.h"
-#include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "formats/csv_text.h"
 #include "streams/little_endian.h"
-#include "text/text_reader.h"
 
 namespace dremlo {
 namespace {
@@ -85,7 +84,7 @@ bool write_stream_sizes(std::uint64_t data_bytes, BlockWriter& wav) {
 // A file that starts as a WAV file does, "RIFF", its size and "WAVE", is no exchange file; another RIFF file (an
 // AVI) or a text that starts with "RIFF" is read as any other input.
 wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
-  if (wavcsv::starts_as_riff_wave(input.look_at_start(12))) return {.refused = &ending(End::wav_input)};
+  if (wavcsv::starts_as_riff_wave(input.peek(12))) return {.refused = &ending(End::wav_input)};
   return {};
 }
 
@@ -94,10 +93,9 @@ const Ending& convert(Console& console, wavcsv::Session& session) {
 }
 
 const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& session, std::uint32_t stream_limit) {
-  // The encoding is chosen from the input's first block; the text is read in it from the start to the end.
-  wavcsv::TextReader text;
-  text.start(session.input, wavcsv::choose_csv_encoding(session.input));
-  CsvReader csv(text.text());
+  // The text in the encoding chosen from the input's first block, from the start to the end.
+  wavcsv::CsvText text;
+  CsvReader csv(text.open(session.input, session.input_form));
   WavHeader header{};
   if (!load_header(csv, header, console)) return ending(End::early_end);
   write_header(header, session.output);

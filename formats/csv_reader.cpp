@@ -10,8 +10,6 @@
 
 namespace wavcsv {
 
-void CsvReader::restart() { crlf_lines_ = false; }
-
 bool CsvReader::skip_space() {
   for (;;) {
     const std::uint8_t* p = in_.pos();
@@ -99,12 +97,12 @@ bool CsvReader::read_sample_line(std::uint16_t& sample) {
 }
 
 std::uint32_t CsvReader::read_samples(std::uint8_t* out, std::uint32_t count) {
-  constexpr std::size_t margin = 8;
   std::uint32_t done = 0;
   while (done < count) {
-    std::size_t available = in_.fill(scanner::longest_fast_line + margin);
-    if (available >= scanner::longest_fast_line + margin) {
-      std::size_t fit = (available - margin) / scanner::longest_fast_line;
+    // The fast way is given as many lines as the bytes held make at the longest; it reads none past them.
+    std::size_t available = in_.fill(scanner::longest_fast_line);
+    if (available >= scanner::longest_fast_line) {
+      std::size_t fit = available / scanner::longest_fast_line;
       auto n = static_cast<std::uint32_t>(std::min<std::size_t>(fit, count - done));
       const std::uint8_t* p = in_.pos();
       std::uint32_t got = scanner::read_fast_lines(p, out, n, crlf_lines_);

@@ -1,4 +1,4 @@
-// Reading the CSV exchange file's text (Shift_JIS, in the encoding chosen by csv_encoding.h): 13 header lines
+// Reading the CSV exchange file's text (Shift_JIS, from the encoding chosen by csv_text.h): 13 header lines
 // ("value,comment"), then one decimal sample per line, by a lenient but exact set of rules:
 //   - white space before a number is skipped, line ends included, so empty lines are passed over;
 //   - a number is an optional sign and one or more decimal digits, kept modulo 2^32; without one the value is
@@ -34,8 +34,6 @@ class CsvReader {
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
-  // Reads a new input from its start, once `text` reads it.
-  void restart();
   // White space first, then an optional sign and digits. `ended` when the input ends before a byte that is
   // not white space; `no_number` (value 0) when that byte starts no number.
   Scan read_number(std::uint32_t& value);

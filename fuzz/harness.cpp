@@ -15,16 +15,15 @@
 
 #include "dremlo/dremlo.h"
 #include "dremlo/endings.h"
-#include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "formats/csv_text.h"
 #include "platform/loop_form.h"
 #include "run/end_list.h"
 #include "run/run.h"
-#include "streams/byte_source.h"
 #include "testing/expected_texts.h"
+#include "testing/memory_source.h"
 #include "testing/reference_rules.h"
 #include "testing/scratch_files.h"
-#include "text/text_reader.h"
 #include "vastik/endings.h"
 #include "vastik/vastik.h"
 
@@ -566,16 +565,13 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// One reader for every input: its blocks and its decoders are allocated once. With `choose_encoding` the
-// encoding is chosen from the first block, as dremlo does; else the bytes are read as they stand.
-wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source, bool choose_encoding) {
+// One text for every input: its blocks and its decoders are allocated once. With `choose_encoding` the text is
+// in the encoding chosen from the first block, as dremlo reads it; else the bytes as they stand.
+wavcsv::BlockReader& memory_text(testing_support::MemorySource& source, bool choose_encoding) {
   static wavcsv::BlockReader block;
-  static wavcsv::TextReader text;
-  static wavcsv::CsvReader reader(text.text());
+  static wavcsv::CsvText text;
   block.attach(source);
-  text.start(block, choose_encoding ? wavcsv::choose_csv_encoding(block) : wavcsv::Encoding{});
-  reader.restart();
-  return reader;
+  return choose_encoding ? text.open(block, wavcsv::FileForm::bytes) : block;
 }
 
 // The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
@@ -613,8 +609,8 @@ wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark)
 
 // The header-line check in the form the loops take now.
 std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
-  wavcsv::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader& csv = memory_reader(source, true);
+  testing_support::MemorySource source(input.data(), input.size());
+  wavcsv::CsvReader csv(memory_text(source, true));
   std::string_view file = text_of(input);
   wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;
@@ -641,8 +637,8 @@ std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
   return in_each_loop_form([input] {
-    wavcsv::MemorySource source(input.data(), input.size());
-    wavcsv::CsvReader& csv = memory_reader(source, false);
+    testing_support::MemorySource source(input.data(), input.size());
+    wavcsv::CsvReader csv(memory_text(source, false));
     std::string_view text = text_of(input);
     return compare_samples(csv, rule_reader(text, false), sample_count(text));
   });

@@ -50,17 +50,11 @@ void discard_typed_ahead(std::FILE* stream);
 // a terminal too, and a background job of the terminal (POSIX: its foreground process group is another one) would
 // be stopped by its read: false for either.
 bool pause_waits(std::FILE* in, std::FILE* err);
-// Makes `stream`, which has read the first bytes of its file, read the file from byte `offset` on as its bytes
-// stand. Windows reads a stream opened in text mode with its CR LF pairs and its 0x1A byte taken as text: such a
-// stream is set back to `offset` and true says that what it read past there must be read again. False where the
-// stream hands out its bytes as they stand already (POSIX has no text mode), or cannot be set back.
-bool read_rest_as_bytes(std::FILE* stream, long offset);
-
-// Reads up to `n` of the first bytes of `stream`, of which nothing has been read yet, as they are (a text-mode
-// stream on Windows too) into `out`, and returns how many. `read_again` tells whether the stream has gone back to
-// its start, to read them again in its own mode (a text-mode file on Windows); otherwise the stream goes on
-// after them and they are the first bytes of its input.
-std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again);
+// Whether a text in the file that `stream` has opened by its name is read as Windows' text mode reads it (CR LF as
+// LF, the end at the first 0x1A byte; text/text_mode.h), as a program there reads a file it opens as text: true
+// for a disk file on Windows. A pipe or a device opened by its name there, and any file on POSIX, which has no
+// text mode, give their bytes as they stand.
+bool reads_in_text_mode(std::FILE* stream);
 
 // --- File names ---------------------------------------------------------------------------------------------
 

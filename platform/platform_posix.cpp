@@ -102,13 +102,7 @@ bool pause_waits(std::FILE* in, std::FILE* err) {
   return foreground == -1 || foreground == getpgrp();
 }
 
-// A POSIX stream has no text mode: its bytes come as they are.
-bool read_rest_as_bytes(std::FILE*, long) { return false; }
-
-std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
-  read_again = false;
-  return std::fread(out, 1, n, stream);
-}
+bool reads_in_text_mode(std::FILE*) { return false; }
 
 // On POSIX a name is bytes, from an argument as from a line.
 bool take_argument_name(const char* argument, FileName& name) { return take_line_name(argument, name); }

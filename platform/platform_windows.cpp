@@ -87,27 +87,9 @@ std::optional<std::uint64_t> write_origin(std::FILE* stream) {
   return static_cast<std::uint64_t>(at);
 }
 
-// The seek drops what the stream holds in its buffer, and the bytes after `offset` are read in binary mode. A
-// stream that reads its bytes as they are already (standard input as `-`, perhaps a pipe) is not sought: the
-// bytes it has handed out are right, and the seek would drop its buffer whether or not it can go back.
-bool read_rest_as_bytes(std::FILE* stream, long offset) {
-  if (_setmode(_fileno(stream), _O_BINARY) == _O_BINARY) return false;
-  return std::fseek(stream, offset, SEEK_SET) == 0;
-}
-
-// A text-mode stream would take a 0x1A byte as its end and a CR LF pair as one byte: the bytes are read in
-// binary mode. A file then goes back to its start in its own mode; a stream that cannot (a pipe) stays binary,
-// and the bytes read are its first ones.
-std::size_t read_first_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n, bool& read_again) {
-  int fd = _fileno(stream);
-  int mode = _setmode(fd, _O_BINARY);
-  std::size_t got = std::fread(out, 1, n, stream);
-  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  read_again =
-      mode != -1 && mode != _O_BINARY && GetFileType(handle) == FILE_TYPE_DISK && std::fseek(stream, 0, SEEK_SET) == 0;
-  if (read_again) _setmode(fd, mode);
-  return got;
-}
+// A disk file, as the C runtime reads one opened as text ("r"); a pipe or a device by its name (\\.\pipe\..., COM1)
+// gives its bytes as they stand.
+bool reads_in_text_mode(std::FILE* stream) { return is_positionable(stream); }
 
 namespace {
 

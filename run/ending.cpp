@@ -34,7 +34,7 @@ bool close_output(Session& session) {
 
 // Closes the input, then the output; false when the output's last bytes could not be written.
 bool close_streams(Session& session) {
-  session.input.close();
+  session.input_file.close();
   return close_output(session);
 }
 

@@ -156,18 +156,21 @@ const Ending* take_standard_output(const Program& program, std::FILE* input, Ses
   return nullptr;
 }
 
-// Standard input is read as bytes on every platform (a pipe cannot go back to be read anew after a byte order
-// mark) and stays open when the reading is done: the pause reads it after the input's end, and does not wait.
+// Every input is opened as bytes; a file named gives a text as the platform reads its text files (text mode on
+// Windows). Standard input gives its bytes as they stand on every platform (Windows starts it in text mode) and
+// stays open when the reading is done: the pause reads it after the input's end, and does not wait.
 const Ending* open_files(const Program& program, Console& console, Session& session) {
   bool standard_input = names_standard_input(session);
   std::FILE* input = console.input();
   if (standard_input) {
     platform::set_binary_mode(input);
   } else {
-    input = platform::open_named(session.input_name, program.input_mode);
+    input = platform::open_named(session.input_name, "rb");
     if (input == nullptr) return &program.ending(SharedEnd::input_open_failed);
+    if (platform::reads_in_text_mode(input)) session.input_form = FileForm::text_mode;
   }
-  session.input.attach(input, !standard_input);
+  session.input_file.take(input, !standard_input);
+  session.input.attach(session.input_file);
   if (platform::is_directory(input)) return &program.ending(SharedEnd::input_open_failed);
   const InputCheck check = program.check_input(session.input);
   if (check.refused != nullptr) return check.refused;

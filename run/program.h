@@ -1,4 +1,4 @@
-// One program as the shared front end and run take it: how it opens its files, what its front end says, its
+// One program as the shared front end and run take it: how it opens its output, what its front end says, its
 // shared endings and its conversion.
 #pragma once
 
@@ -31,8 +31,7 @@ struct InputCheck {
 
 // Each program defines one (in its program.cpp) over its text table and its conversion.
 struct Program {
-  const char* input_mode;   // for fopen
-  const char* output_mode;  // for fopen
+  const char* output_mode;  // for fopen; every input is opened as bytes ("rb")
   const FrontEndWords& words;
   // Every ending of the program, in the order of its list: the shared ones first, in SharedEnd's order.
   std::span<const Ending> endings;

@@ -6,6 +6,8 @@
 
 #include "platform/file_name.h"
 #include "streams/byte_io.h"
+#include "streams/byte_source.h"
+#include "text/text_mode.h"
 
 namespace wavcsv {
 
@@ -29,7 +31,9 @@ struct Session {
   OutputTo output_to = OutputTo::named_file;
   FileName input_name;   // shown as "indsn=[...]"
   FileName output_name;  // shown as "otdsn=[...]"
-  BlockReader input;
+  FileSource input_file;
+  FileForm input_form = FileForm::bytes;  // how the input gives a text: text mode for a Windows disk file by name
+  BlockReader input;                      // reads input_file
   BlockWriter output;
 };
 

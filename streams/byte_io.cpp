@@ -11,61 +11,14 @@ namespace wavcsv {
 
 BlockReader::BlockReader() : buffer_(reach), pos_(buffer_.get()), end_(buffer_.get()) {}
 
-BlockReader::~BlockReader() { close(); }
-
-void BlockReader::start(ByteSource* source) {
-  source_ = source;
-  pos_ = buffer_.get();
-  end_ = buffer_.get();
-  exhausted_ = false;
-}
-
-void BlockReader::attach(std::FILE* file, bool closes) {
-  file_ = FileSource(file);
-  closes_ = closes;
-  start(&file_);
-}
-
 void BlockReader::attach(ByteSource& source) {
-  file_ = FileSource();
-  closes_ = false;
-  start(&source);
-}
-
-void BlockReader::close() {
-  if (closes_ && file_.file() != nullptr) std::fclose(file_.file());
-  file_ = FileSource();
-  closes_ = false;
-  source_ = nullptr;
-  exhausted_ = true;
-}
-
-void BlockReader::drop_held() {
+  source_ = &source;
   pos_ = buffer_.get();
   end_ = buffer_.get();
   exhausted_ = false;
 }
 
-std::span<const std::uint8_t> BlockReader::look_at_start(std::size_t n) {
-  n = std::min(n, look_capacity);
-  if (file_.file() == nullptr) {
-    std::size_t held = std::min(fill(n), n);
-    std::memcpy(looked_, pos_, held);
-    return {looked_, held};
-  }
-  bool read_again = false;
-  std::size_t got = platform::read_first_bytes(file_.file(), looked_, n, read_again);
-  if (!read_again) {
-    // The stream goes on after them: they are the first bytes held. fread gives fewer only at the end.
-    std::memcpy(buffer_.get(), looked_, got);
-    pos_ = buffer_.get();
-    end_ = pos_ + got;
-    exhausted_ = got < n;
-  }
-  return {looked_, got};
-}
-
-std::size_t BlockReader::fill(std::size_t wanted) {
+std::size_t BlockReader::fill(std::size_t wanted, std::size_t block) {
   std::size_t have = available();
   if (wanted > reach) wanted = reach;
   if (have >= wanted || exhausted_ || source_ == nullptr) return have;
@@ -75,7 +28,7 @@ std::size_t BlockReader::fill(std::size_t wanted) {
     pos_ = base;
     end_ = base + have;
   }
-  const std::size_t room = wanted > block_size ? wanted : block_size;
+  const std::size_t room = wanted > block ? wanted : block;
   while (have < wanted && !exhausted_) {
     std::size_t got = source_->read(base + have, room - have);
     have += got;

@@ -5,6 +5,7 @@
 // surface at the next flush or at close, where the caller checks them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 
 #include "streams/byte_source.h"
 
@@ -63,39 +63,9 @@ class BlockReader final : public ByteSource {
   BlockReader();
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
-  ~BlockReader() override;
 
-  // Reads the stream, which the reader closes unless `closes` is false (standard input stays open for the pause);
-  // or any other source, which must outlive the reading. Either starts the reading anew.
-  void attach(std::FILE* file, bool closes = true);
+  // Reads `source` from where it stands, which must outlive the reading; the reading starts anew.
   void attach(ByteSource& source);
-  void close();
-  // Before anything is read from the stream attached: up to `n` (at most look_capacity) of its first bytes as
-  // they stand in the file (a text-mode stream on Windows too), fewer when it is shorter. Nothing is taken from
-  // the input: they are still the first bytes read, held by the reader or read again by a stream that went back
-  // to its start.
-  static constexpr std::size_t look_capacity = 16;
-  std::span<const std::uint8_t> look_at_start(std::size_t n);
-
-  // The stream the reader reads and closes; none when it reads another source.
-  std::FILE* file() const { return file_.file(); }
-  // Forgets the bytes it holds and reads its source on from where that stands now: for a stream that its owner
-  // has set back.
-  void drop_held();
-  // Before this reader hands out a byte: takes the bytes that `first` holds and has not handed out, with the
-  // buffer they lie in (no copy; `first` goes on with this reader's buffer and holds nothing), and reads its own
-  // source after them. `recode` turns them in place into what that source would have made of them: it gets their
-  // start, their number and whether `first`'s source has ended, and returns their new number (no more than
-  // before).
-  template <typename Recode>
-  void take_held(BlockReader& first, Recode&& recode) {
-    std::swap(buffer_, first.buffer_);
-    std::uint8_t* held = buffer_.get() + (first.pos_ - buffer_.get());
-    pos_ = held;
-    end_ = held + recode(held, first.available(), first.exhausted_);
-    first.pos_ = first.buffer_.get();
-    first.end_ = first.pos_;
-  }
 
   const std::uint8_t* pos() const { return pos_; }
   const std::uint8_t* end() const { return end_; }
@@ -105,7 +75,13 @@ class BlockReader final : public ByteSource {
   // Keeps the unread bytes and reads more behind them, until at least `wanted` bytes (at most `reach`) are
   // available or the input has ended: fewer only then. Returns the number of bytes available. A read asks the
   // source for the room up to a block, or up to `wanted` when that is more.
-  std::size_t fill(std::size_t wanted);
+  std::size_t fill(std::size_t wanted) { return fill(wanted, block_size); }
+  // The next `n` bytes (n at most a block), fewer only at the end of the input, still to be handed out. The source
+  // is asked for no more than they lack, so that a look at the start of a pipe waits for no more than it sees.
+  std::span<const std::uint8_t> peek(std::size_t n) {
+    std::size_t held = std::min(fill(n, n), n);
+    return {pos_, held};
+  }
   // Reads one byte, refilling as needed; -1 at the end of the input.
   int get() {
     if (pos_ == end_ && fill(1) == 0) return -1;
@@ -120,11 +96,9 @@ class BlockReader final : public ByteSource {
   std::size_t read(std::uint8_t* out, std::size_t n) override;
 
  private:
-  void start(ByteSource* source);
+  // As fill(wanted), reading into the room up to `block` bytes, or up to `wanted` when that is more.
+  std::size_t fill(std::size_t wanted, std::size_t block);
 
-  FileSource file_;  // the stream it reads, if any
-  bool closes_ = false;
-  std::uint8_t looked_[look_capacity] = {};  // the first bytes, as look_at_start() saw them
   ByteSource* source_ = nullptr;
   PageBuffer buffer_;
   const std::uint8_t* pos_;

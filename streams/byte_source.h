@@ -1,10 +1,9 @@
-// Where a reader's bytes come from: a file, memory, another reader, or a decoder that reads one of them.
+// Where a reader's bytes come from: a file, another reader, or a decoder or filter that reads one of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace wavcsv {
 
@@ -15,32 +14,33 @@ class ByteSource {
   virtual std::size_t read(std::uint8_t* out, std::size_t n) = 0;
 };
 
-// A C stream, closed by its owner.
+// A C stream, read as its bytes stand: closed with the source, or left open for its owner (standard input,
+// which the pause reads after the input's end).
 class FileSource final : public ByteSource {
  public:
-  explicit FileSource(std::FILE* file = nullptr) : file_(file) {}
-  std::size_t read(std::uint8_t* out, std::size_t n) override { return std::fread(out, 1, n, file_); }
-  std::FILE* file() const { return file_; }
+  FileSource() = default;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() override { close(); }
 
- private:
-  std::FILE* file_;
-};
-
-// Bytes in memory, which stay where they are while they are read.
-class MemorySource final : public ByteSource {
- public:
-  MemorySource(const std::uint8_t* data, std::size_t size) : next_(data), end_(data + size) {}
+  // Reads `file` from here on, and closes it unless `closes` is false.
+  void take(std::FILE* file, bool closes) {
+    close();
+    file_ = file;
+    closes_ = closes;
+  }
+  void close() {
+    if (closes_ && file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    closes_ = false;
+  }
   std::size_t read(std::uint8_t* out, std::size_t n) override {
-    std::size_t left = static_cast<std::size_t>(end_ - next_);
-    if (n > left) n = left;
-    if (n > 0) std::memcpy(out, next_, n);
-    next_ += n;
-    return n;
+    return file_ == nullptr ? 0 : std::fread(out, 1, n, file_);
   }
 
  private:
-  const std::uint8_t* next_;
-  const std::uint8_t* end_;
+  std::FILE* file_ = nullptr;
+  bool closes_ = false;
 };
 
 }  // namespace wavcsv

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "formats/csv_encoding.h"
+#include "formats/csv_text.h"
 #include "loop_forms.h"
 #include "support.h"
+#include "testing/memory_source.h"
 #include "testing/reference_rules.h"
-#include "text/text_reader.h"
 #include "text/utf16_decoder.h"
 #include "text/utf8_decoder.h"
 
@@ -38,21 +38,24 @@ class Input {
  public:
   // With `chosen`, the encoding is chosen from the first block, as dremlo does; else the bytes are read as they
   // stand.
-  explicit Input(std::string bytes, bool chosen = false) : bytes_(std::move(bytes)) {
-    file_ = fmemopen(bytes_.data(), bytes_.size(), "r");
-    reader_.attach(bytes_.empty() ? fopen("/dev/null", "r") : file_);
-    text_.start(reader_, chosen ? wavcsv::choose_csv_encoding(reader_) : wavcsv::Encoding{});
-  }
+  explicit Input(std::string bytes, bool chosen = false) : bytes_(std::move(bytes)), text_(start(chosen)) {}
   CsvReader& csv() { return csv_; }
   // The text not read yet.
-  std::string rest() { return rest_of(text_.text()); }
+  std::string rest() { return rest_of(text_); }
 
  private:
+  BlockReader& start(bool chosen) {
+    file_.take(bytes_.empty() ? fopen("/dev/null", "r") : fmemopen(bytes_.data(), bytes_.size(), "r"), true);
+    reader_.attach(file_);
+    return chosen ? csv_text_.open(reader_, wavcsv::FileForm::bytes) : reader_;
+  }
+
   std::string bytes_;
-  std::FILE* file_ = nullptr;
+  wavcsv::FileSource file_;
   BlockReader reader_;
-  wavcsv::TextReader text_;
-  CsvReader csv_{text_.text()};
+  wavcsv::CsvText csv_text_;
+  BlockReader& text_;
+  CsvReader csv_{text_};
 };
 
 TEST(HeaderLine, ReadsByTheRules) {
@@ -333,7 +336,7 @@ TEST(Utf8File, DecoderGivesTheSameTextInReadsOfAnySize) {
   std::mt19937 random(16);
   std::string text = random_utf8(random, 40000);
   std::string expected = wavcsv_reference::shift_jis_of_utf8(text);
-  wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  testing_support::MemorySource memory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   wavcsv::Utf8Decoder decoder;
   decoder.start(memory);
   std::string got;
@@ -434,8 +437,9 @@ TEST_P(Utf16Text, FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
     }
   }
   // Whole pieces of double-byte characters, the decoder's text at its longest, two bytes a unit: in the first
-  // block, decoded where they lie (the second piece: the first is the 131072 units before them); and after it,
-  // in four pieces that the decoder reads, straight into the reader's block and through its own buffer.
+  // block, which the decoder reads from the bytes the input holds (the second piece: the first is the 131072 units
+  // before them); and after it, in four pieces that the decoder reads, straight into the reader's block and
+  // through its own buffer.
   for (std::size_t before : {131072, 524287}) {
     File kanji{std::vector<std::uint16_t>(before, '1'), false};
     kanji.units.insert(kanji.units.end(), before == 131072 ? 131072 : 4 * 131072, 0x4F1A);
@@ -485,7 +489,7 @@ TEST_P(Utf16Text, DecoderGivesTheSameTextInReadsOfAnySize) {
     for (const std::vector<std::uint16_t>& units : {random_units(random, 1500000), kanji}) {
       std::string bytes = utf16_bytes(units, big_endian) + "1";
       std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
-      wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      testing_support::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       wavcsv::Utf16Decoder decoder;
       decoder.start(memory, big_endian);
       const std::size_t sizes[] = {1, 2, 3, 7, 4095, 4096, 4097, 8191, 8193, 100001, 262144, 262145, 600000};
@@ -581,15 +585,12 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   };
   // clang-format on
   BlockReader block;
-  wavcsv::TextReader text;
-  CsvReader csv(text.text());
+  wavcsv::CsvText text;
   for (int round = 0; round < 2; ++round) {
     for (const std::string& bytes : inputs) {
-      wavcsv::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      testing_support::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       block.attach(memory);
-      text.start(block, wavcsv::choose_csv_encoding(block));
-      csv.restart();
-      std::string got = rest_of(text.text());
+      std::string got = rest_of(text.open(block, wavcsv::FileForm::bytes));
       EXPECT_EQ(got, Input(bytes, true).rest()) << bytes;
     }
   }

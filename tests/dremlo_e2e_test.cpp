@@ -487,6 +487,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavGivenToDremlo, ::testing::ValuesIn(mix_up_cas
                            return std::string(param.param.name);
                          });
 
+// A file named is read as Windows reads a text file it opens, on Windows in text mode: CR LF as LF, the end at the
+// first 0x1A byte (not after a UTF-16 mark, above). POSIX reads its bytes as they stand, and so does either
+// platform read standard input.
+namespace text_mode {
+
+struct Read {
+  int code;
+  std::string err;                   // UTF-8
+  std::vector<std::string> out_has;  // UTF-8 lines (with their line ends) that standard output must hold
+  std::string wav;
+};
+
+struct Row {
+  const char* name;
+  std::vector<std::string> args;
+  std::string csv;  // the bytes of in.csv, or of standard input for the input `-`
+  Read text_mode;   // a file named, on Windows
+  Read bytes;       // on POSIX, or from standard input
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+// Four samples: 1, 2, a line of 0x1A and 3 (as bytes, no number: 0), 4.
+const std::string ctrl_z_csv = plain_header("8") + "1\n2\n" + '\x1A' + "3\n4\n";
+const Read ends_at_ctrl_z = {13, ed::early_end, {}, plain_wav(8, sample_bytes({1, 2}))};
+const Read reads_past_ctrl_z = {0, ok, {}, plain_wav(8, sample_bytes({1, 2, 0, 4}))};
+// The comment of line 5 ends in CR CR LF: a CR is left in text mode, two as the bytes stand, of which the one
+// before the line end goes.
+const std::string cr_cr_lf_csv = [] {
+  std::string csv = plain_header("6") + "1\n2\n3\n";
+  return csv.replace(csv.find("16,e\n"), 5, "16,x\r\r\n");
+}();
+
+// clang-format off
+const std::vector<Row> rows = {
+    {"shift_jis_file_ends_at_ctrl_z", in_out, ctrl_z_csv, ends_at_ctrl_z, reads_past_ctrl_z},
+    {"utf8_file_ends_at_ctrl_z", in_out, "\xEF\xBB\xBF" + ctrl_z_csv, ends_at_ctrl_z, reads_past_ctrl_z},
+    {"standard_input_reads_past_ctrl_z", {"-", "out.wav"}, ctrl_z_csv, reads_past_ctrl_z, reads_past_ctrl_z},
+    {"comment_ending_in_cr_cr_lf", in_out, cr_cr_lf_csv,
+     {0, ok, {ed::display_line(FieldIndex::format_size, "16", "x")}, plain_wav(6, sample_bytes({1, 2, 3}))},
+     {0, ok, {ed::display_line(FieldIndex::format_size, "16", "x\r")}, plain_wav(6, sample_bytes({1, 2, 3}))}},
+};
+// clang-format on
+
+class DremloTextMode : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DremloTextMode, ReadsAFileNamedOnWindowsAsTextModeDoes) {
+  const Row& r = GetParam();
+  const bool standard_input = r.args[0] == "-";
+  const Read& expected = std::getenv("WAVCSV_LAUNCHER") != nullptr && !standard_input ? r.text_mode : r.bytes;
+  ScratchFolder folder;
+  if (!standard_input) write_file(folder / "in.csv", r.csv);
+  ProgramRun run = run_program(dremlo_path(), r.args,
+                               {.input = standard_input ? std::string_view(r.csv) : std::string_view(),
+                                .folder = folder.path(),
+                                .in = Wiring::ended_pipe});
+  EXPECT_EQ(run.code, expected.code);
+  EXPECT_EQ(run.err, text_form(sjis(expected.err)));
+  for (const std::string& line : expected.out_has) {
+    EXPECT_NE(run.out.find(text_form(sjis(line))), std::string::npos) << line;
+  }
+  EXPECT_EQ(read_file(folder / "out.wav"), expected.wav);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DremloTextMode, ::testing::ValuesIn(rows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace text_mode
+
 // A file a few 1 MiB blocks long, saved in UTF-16 with a note beside some samples, gives the same WAV as its
 // Shift_JIS form: the decoder's pieces decode to uneven lengths, so the reader's blocks end inside them.
 TEST(DremloRun, LongUtf16FileGivesTheSameWavAsShiftJis) {

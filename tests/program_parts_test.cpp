@@ -22,9 +22,9 @@
 #include "formats/wav_header.h"
 #include "run/ending.h"
 #include "streams/byte_io.h"
-#include "streams/byte_source.h"
 #include "support.h"
 #include "testing/expected_texts.h"
+#include "testing/memory_source.h"
 #include "text/pattern.h"
 #include "vastik/counter.h"
 #include "vastik/texts.h"
@@ -149,7 +149,7 @@ std::uint32_t le32_at(const std::string& bytes, std::size_t at) {
 
 TEST_P(WavWalk, FindsWhatLiesBeforeTheSamples) {
   const WalkCase& c = GetParam();
-  wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
+  testing_support::MemorySource source(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size());
   wavcsv::BlockReader reader;
   reader.attach(source);
   const wavcsv::WavStart start = wavcsv::read_to_samples(reader);
@@ -447,10 +447,10 @@ struct Converted {
   std::string output;  // the whole output file
 };
 
-// A run in process from where both files are open: `input` read from memory, the output a scratch file, the
-// conversion with a stream read to at most `limit` samples, then the ending in argument mode.
+// A run in process from where both files are open: `input` read from memory (a file of `form`), the output a
+// scratch file, the conversion with a stream read to at most `limit` samples, then the ending in argument mode.
 Converted convert_in_process(ConvertUpTo convert, const wavcsv::Ending& write_failed, const std::string& input,
-                             std::uint32_t limit) {
+                             std::uint32_t limit, wavcsv::FileForm form = wavcsv::FileForm::bytes) {
   testing_support::ScratchFolder folder;
   const std::string out_path = (folder / "out").string();
   char* err_bytes = nullptr;
@@ -462,8 +462,9 @@ Converted convert_in_process(ConvertUpTo convert, const wavcsv::Ending& write_fa
   {
     wavcsv::Console console(in, out, err);
     wavcsv::Session session;
-    wavcsv::MemorySource source(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    testing_support::MemorySource source(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     session.input.attach(source);
+    session.input_form = form;
     session.output.attach(std::fopen(out_path.c_str(), "wb"));
     c.code = wavcsv::end_run(convert(console, session, limit), write_failed, console, session);
   }
@@ -581,6 +582,39 @@ const DremloLimitCase dremlo_limit_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Limits, DremloStreamLimit, ::testing::ValuesIn(dremlo_limit_cases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// dremlo reads the input of a file in text mode (a disk file named on Windows) as that mode does: the CR of a CR
+// LF goes, and 0x1A ends the file; a UTF-16 file's bytes stand. The header of four samples, then 1, 2, a 0x1A
+// byte and 3, 4; as they stand the line of 0x1A has no number, and its sample is 0.
+TEST(DremloTextMode, ReadsTheFileAsTextModeDoes) {
+  const std::string header =
+      "1179011410,a\r\n42,b\r\n1163280727,c\r\n544501094,d\r\n16,e\r\n1,f\r\n1,g\r\n44100,h\r\n88200,i\r\n"
+      "2,j\r\n16,k\r\n1635017060,l\r\n8,m\r\n";
+  const std::string samples = "1\r\n2\r\n" + std::string(1, '\x1A') + "3\r\n4\r\n";
+  const std::string utf16 = testing_support::recode(header + samples, "UTF-8", "UTF-16LE");
+  struct Row {
+    const char* what;
+    std::string csv;
+    wavcsv::FileForm form;
+    int code;
+    std::vector<int> samples;
+  } rows[] = {
+      {"Shift_JIS in text mode", header + samples, wavcsv::FileForm::text_mode, 13, {1, 2}},
+      {"UTF-8 after its mark in text mode", "\xEF\xBB\xBF" + header + samples, wavcsv::FileForm::text_mode, 13, {1, 2}},
+      {"UTF-16 in text mode", "\xFF\xFE" + utf16, wavcsv::FileForm::text_mode, 0, {1, 2, 0, 4}},
+      {"Shift_JIS as its bytes stand", header + samples, wavcsv::FileForm::bytes, 0, {1, 2, 0, 4}},
+  };
+  for (const Row& row : rows) {
+    const Converted got =
+        convert_in_process(dremlo::convert_with_stream_limit, dremlo::ending(dremlo::End::write_failed), row.csv,
+                           wavcsv::stream_sample_limit, row.form);
+    EXPECT_EQ(got.code, row.code) << row.what;
+    const std::string want =
+        testing_support::make_wav({.riff_size = 42, .data_size = 8}, testing_support::sample_bytes(row.samples));
+    EXPECT_TRUE(got.output == want) << row.what << ": " << got.output.size() << " bytes, " << want.size()
+                                    << " expected";
+  }
+}
 
 // The true sizes of a stream's samples go over its placeholders only when RiffHeader.size, 36 + the data bytes,
 // fits in 32 bits: not for 0x7FFFFFFF samples, the most a stream is read to.

@@ -94,26 +94,6 @@ std::size_t Utf16Decoder::decode_units(const std::uint8_t* raw, std::size_t have
   return length;
 }
 
-// Piece by piece, as the stream's reads are decoded: a piece's characters fit the run buffer.
-std::size_t Utf16Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended) {
-  ended_ = ended;
-  next_ = nullptr;
-  text_end_ = nullptr;
-  std::size_t length = 0;
-  std::size_t done = 0;
-  for (;;) {
-    std::size_t piece = std::min(n - done, raw_size);
-    bool last = done + piece == n;
-    std::size_t used = 0;
-    length += decode_units(text + done, piece, ended && last, text + length, used);
-    done += used;
-    if (last) break;
-  }
-  kept_ = n - done;
-  std::memcpy(raw_.get(), text + done, kept_);
-  return length;
-}
-
 std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
   const bool big = big_endian_;
   auto unit = [in, big](std::size_t i) -> std::uint32_t { return utf16_unit(in + 2 * i, big); };

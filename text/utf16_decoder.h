@@ -1,5 +1,4 @@
-// A UTF-16 stream read as Shift_JIS, for the text reader (text_reader.h), by the rules of code_points.h (a UTF-8
-// one in utf8_decoder.h).
+// A UTF-16 stream read as Shift_JIS, by the rules of code_points.h (a UTF-8 one in utf8_decoder.h).
 #pragma once
 
 #include <cstddef>
@@ -19,11 +18,6 @@ class Utf16Decoder final : public ByteSource {
   Utf16Decoder();
   // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
   void start(ByteSource& below, bool big_endian);
-
-  // Decodes in place the `n` bytes at `text` that were read from the stream before the decoder took it over, and
-  // returns their decoded length. A first surrogate or an odd byte at their end waits for the bytes of the next
-  // read, unless the stream has `ended`.
-  std::size_t decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended);
 
   std::size_t read(std::uint8_t* out, std::size_t n) override;
 

@@ -87,11 +87,6 @@ std::size_t Utf8Decoder::decode_keeping_cut(std::uint8_t* bytes, std::size_t n) 
   return decode(bytes, whole, bytes);
 }
 
-std::size_t Utf8Decoder::decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended) {
-  ended_ = ended;
-  return decode_keeping_cut(text, n);
-}
-
 // Reads the bytes after the kept ones into the `room` bytes at `out` and decodes them there.
 std::size_t Utf8Decoder::read_and_decode(std::uint8_t* out, std::size_t room) {
   std::size_t kept = kept_length_;

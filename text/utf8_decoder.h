@@ -1,6 +1,5 @@
-// A UTF-8 stream read as Shift_JIS, for the text reader (text_reader.h), by the rules of code_points.h; a byte that
-// starts no well-formed sequence becomes one `?`. No character takes more bytes in Shift_JIS than in UTF-8, so
-// the text is decoded where it lies.
+// A UTF-8 stream read as Shift_JIS, by the rules of code_points.h; a byte that starts no well-formed sequence
+// becomes one `?`. No character takes more bytes in Shift_JIS than in UTF-8, so the text is decoded where it lies.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +16,6 @@ class Utf8Decoder final : public ByteSource {
   Utf8Decoder();
   // Reads `below` from here on, its buffer kept: a decoder serves one input after another.
   void start(ByteSource& below);
-
-  // Decodes in place the `n` bytes at `text` that were read from the stream before the decoder took it over, and
-  // returns their decoded length. A sequence cut at their end waits for the bytes of the next read, unless the
-  // stream has `ended`.
-  std::size_t decode_read_bytes(std::uint8_t* text, std::size_t n, bool ended);
 
   std::size_t read(std::uint8_t* out, std::size_t n) override;
 

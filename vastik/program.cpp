@@ -1,12 +1,11 @@
-// vastik as the shared run takes it: its files opened as bytes (the WAV file) and as text (the CSV file), what
-// it says (texts.cpp) and its conversion (vastik.cpp).
+// vastik as the shared run takes it: its output opened as text (the CSV file), what it says (texts.cpp) and its
+// conversion (vastik.cpp).
 #include "vastik/texts.h"
 #include "vastik/vastik.h"
 
 namespace vastik {
 
 constexpr wavcsv::Program program = {
-    .input_mode = "rb",
     .output_mode = "w",
     .words = front_end_words,
     .endings = endings,

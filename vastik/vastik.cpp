@@ -239,7 +239,7 @@ void show_counter_head(std::uint32_t count, bool stream, Console& console) {
 }  // namespace
 
 wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
-  return {.opens_output = wavcsv::starts_as_riff_wave(input.look_at_start(12))};
+  return {.opens_output = wavcsv::starts_as_riff_wave(input.peek(12))};
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {

@@ -1,0 +1,31 @@
+// Windows' text mode as a filter of the bytes of a text: each CR LF read as LF, and the text ended at its first
+// 0x1A byte, as the C runtime there reads a disk file opened as text. The filter runs on every platform; which
+// files are read through it is the platform's to say (platform.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "streams/byte_source.h"
+
+namespace wavcsv {
+
+// How a file gives its text: its bytes as they stand, or as Windows' text mode reads them.
+enum class FileForm : std::uint8_t { bytes, text_mode };
+
+// The text of the source below it as text mode reads it: a CR right before an LF is dropped, any other CR kept,
+// and the first 0x1A byte ends the text.
+class TextModeFilter final : public ByteSource {
+ public:
+  // Reads `below` from here on: a filter serves one input after another.
+  void start(ByteSource& below);
+
+  std::size_t read(std::uint8_t* out, std::size_t n) override;
+
+ private:
+  ByteSource* below_ = nullptr;
+  bool ended_ = false;
+  int ahead_ = -1;  // the byte after a CR at the end of a read, read to tell whether the CR ends a line; -1: none
+};
+
+}  // namespace wavcsv
