@@ -7,6 +7,7 @@
 #include "dremlo/texts.h"
 #include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "platform/loop_form.h"
 #include "streams/little_endian.h"
 #include "text/text_reader.h"
 
@@ -90,14 +91,19 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  return convert_with_stream_limit(console, session, wavcsv::stream_sample_limit);
+  return convert_with(console, session, wavcsv::platform::fastest_loop_form(), wavcsv::stream_sample_limit);
 }
 
 const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& session, std::uint32_t stream_limit) {
+  return convert_with(console, session, wavcsv::platform::fastest_loop_form(), stream_limit);
+}
+
+const Ending& convert_with(Console& console, wavcsv::Session& session, wavcsv::platform::LoopForm form,
+                           std::uint32_t stream_limit) {
   // The encoding is chosen from the input's first block; the text is read in it from the start to the end.
-  wavcsv::TextReader text;
+  wavcsv::TextReader text(form);
   text.start(session.input, wavcsv::choose_csv_encoding(session.input));
-  CsvReader csv(text.text());
+  CsvReader csv(text.text(), form);
   WavHeader header{};
   if (!load_header(csv, header, console)) return endings.early_end;
   write_header(header, session.output);

@@ -16,6 +16,7 @@
 #include "dremlo/dremlo.h"
 #include "formats/csv_encoding.h"
 #include "formats/csv_reader.h"
+#include "formats/wav_header.h"
 #include "platform/loop_form.h"
 #include "run/run.h"
 #include "streams/byte_source.h"
@@ -482,22 +483,30 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// Runs `check` with the loops in each form this processor runs, the portable one and then the AVX2 one, and leaves
-// them in the fastest form: the first problem, and the form it came in.
+using wavcsv::platform::LoopForm;
+
+// Runs `check` with each form of the loops this processor runs, handed to it: the first problem, and the form it
+// came in.
 template <typename Check>
 std::string in_each_loop_form(Check&& check) {
-  using wavcsv::platform::LoopForm;
-  std::string problem;
-  for (LoopForm form : {LoopForm::portable, LoopForm::avx2}) {
-    if (!wavcsv::platform::take_loop_form(form)) continue;
-    problem = check();
-    if (!problem.empty()) {
-      problem = (form == LoopForm::avx2 ? "the AVX2 loops: " : "the portable loops: ") + problem;
-      break;
-    }
+  for (LoopForm form : wavcsv::platform::loop_forms_run_here()) {
+    std::string problem = check(form);
+    if (!problem.empty()) return (form == LoopForm::avx2 ? "the AVX2 loops: " : "the portable loops: ") + problem;
   }
-  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
-  return problem;
+  return "";
+}
+
+// dremlo's conversion with its readers' loops in `form`.
+template <LoopForm form>
+const wavcsv::Ending& dremlo_convert_in(wavcsv::Console& console, wavcsv::Session& session) {
+  return dremlo::convert_with(console, session, form, wavcsv::stream_sample_limit);
+}
+
+// dremlo as its main runs it, but for the form of its loops.
+wavcsv::Program dremlo_in(LoopForm form) {
+  wavcsv::Program program = dremlo::program;
+  program.convert = form == LoopForm::avx2 ? dremlo_convert_in<LoopForm::avx2> : dremlo_convert_in<LoopForm::portable>;
+  return program;
 }
 
 }  // namespace
@@ -530,8 +539,8 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   const bool dash = output_is_dash(input);
   DremloExpected e = dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash);
-  return in_each_loop_form([&]() -> std::string {
-    Captured run = run_over(dremlo::program, "dremlo", file, dash);
+  return in_each_loop_form([&](LoopForm form) -> std::string {
+    Captured run = run_over(dremlo_in(form), "dremlo", file, dash);
     if (std::string p = code_outside(run.code, {0, 10, 11, 12, 13, 14, 15, 20, 21}); !p.empty()) return p;
     if (std::string p = code_difference(e.code, run.code); !p.empty()) return p;
     if (dash) {
@@ -550,16 +559,25 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// One reader for every input: its blocks and its decoders are allocated once. With `choose_encoding` the
-// encoding is chosen from the first block, as dremlo does; else the bytes are read as they stand.
-wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source, bool choose_encoding) {
-  static wavcsv::BlockReader block;
-  static wavcsv::TextReader text;
-  static wavcsv::CsvReader reader(text.text());
-  block.attach(source);
-  text.start(block, choose_encoding ? wavcsv::choose_csv_encoding(block) : wavcsv::Encoding{});
-  reader.restart();
-  return reader;
+// The readers of one form of the loops.
+struct MemoryReader {
+  explicit MemoryReader(LoopForm form) : text(form), csv(text.text(), form) {}
+  wavcsv::BlockReader block;
+  wavcsv::TextReader text;
+  wavcsv::CsvReader csv;
+};
+
+// One reader for each form, for every input: its blocks and its decoders are allocated once. With
+// `choose_encoding` the encoding is chosen from the first block, as dremlo does; else the bytes are read as they
+// stand.
+wavcsv::CsvReader& memory_reader(wavcsv::MemorySource& source, bool choose_encoding, LoopForm form) {
+  static MemoryReader portable(LoopForm::portable);
+  static MemoryReader avx2(LoopForm::avx2);
+  MemoryReader& reader = form == LoopForm::avx2 ? avx2 : portable;
+  reader.block.attach(source);
+  reader.text.start(reader.block, choose_encoding ? wavcsv::choose_csv_encoding(reader.block) : wavcsv::Encoding{});
+  reader.csv.restart();
+  return reader.csv;
 }
 
 // The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
@@ -595,10 +613,10 @@ wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark)
   return reader;
 }
 
-// The header-line check in the form the loops take now.
-std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
+// The header-line check in one form of the loops.
+std::string check_header_lines_in_form(std::span<const std::uint8_t> input, LoopForm form) {
   wavcsv::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader& csv = memory_reader(source, true);
+  wavcsv::CsvReader& csv = memory_reader(source, true, form);
   std::string_view file = text_of(input);
   wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;
@@ -624,16 +642,16 @@ std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
 }  // namespace
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
-  return in_each_loop_form([input] {
+  return in_each_loop_form([input](LoopForm form) {
     wavcsv::MemorySource source(input.data(), input.size());
-    wavcsv::CsvReader& csv = memory_reader(source, false);
+    wavcsv::CsvReader& csv = memory_reader(source, false, form);
     std::string_view text = text_of(input);
     return compare_samples(csv, rule_reader(text, false), sample_count(text));
   });
 }
 
 std::string check_header_lines(std::span<const std::uint8_t> input) {
-  return in_each_loop_form([input] { return check_header_lines_in_turn(input); });
+  return in_each_loop_form([input](LoopForm form) { return check_header_lines_in_form(input, form); });
 }
 
 }  // namespace wavcsv_fuzz

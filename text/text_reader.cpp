@@ -39,7 +39,7 @@ void TextReader::start(BlockReader& input, Encoding encoding) {
       // UTF-16 is read as its bytes stand: a stream that has read them as text reads them again.
       if (input.file() != nullptr && platform::read_rest_as_bytes(input.file(), static_cast<long>(encoding.mark_bytes)))
         input.drop_held();
-      if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
+      if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>(form_);
       utf16_->start(input, encoding.form == Encoding::Form::utf16be);
       read_through(*utf16_, input);
       break;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/loop_form.h"
 #include "streams/byte_io.h"
 #include "text/utf16_decoder.h"
 #include "text/utf8_decoder.h"
@@ -35,7 +36,8 @@ Encoding byte_order_mark(std::span<const std::uint8_t> bytes);
 
 class TextReader {
  public:
-  TextReader() = default;
+  // A UTF-16 text is decoded by the loops of `form`.
+  explicit TextReader(platform::LoopForm form) : form_(form) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -52,6 +54,7 @@ class TextReader {
   template <typename Decoder>
   void read_through(Decoder& decoder, BlockReader& input);
 
+  platform::LoopForm form_;
   // Made when first needed; they outlive the text's reader, which reads them.
   std::unique_ptr<Utf8Decoder> utf8_;
   std::unique_ptr<Utf16Decoder> utf16_;
