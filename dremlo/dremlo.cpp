@@ -7,6 +7,7 @@
 #include "dremlo/texts.h"
 #include "formats/csv_reader.h"
 #include "formats/csv_text.h"
+#include "platform/loop_form.h"
 #include "streams/little_endian.h"
 
 namespace dremlo {
@@ -89,13 +90,18 @@ wavcsv::InputCheck check_input(wavcsv::BlockReader& input) {
 }
 
 const Ending& convert(Console& console, wavcsv::Session& session) {
-  return convert_with_stream_limit(console, session, wavcsv::stream_sample_limit);
+  return convert_with(console, session, wavcsv::platform::fastest_loop_form(), wavcsv::stream_sample_limit);
 }
 
 const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& session, std::uint32_t stream_limit) {
+  return convert_with(console, session, wavcsv::platform::fastest_loop_form(), stream_limit);
+}
+
+const Ending& convert_with(Console& console, wavcsv::Session& session, wavcsv::platform::LoopForm form,
+                           std::uint32_t stream_limit) {
   // The text in the encoding chosen from the input's first block, from the start to the end.
-  wavcsv::CsvText text;
-  CsvReader csv(text.open(session.input, session.input_form));
+  wavcsv::CsvText text(form);
+  CsvReader csv(text.open(session.input, session.input_form), form);
   WavHeader header{};
   if (!load_header(csv, header, console)) return ending(End::early_end);
   write_header(header, session.output);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/loop_form.h"
 #include "run/program.h"
 
 namespace dremlo {
@@ -15,8 +16,14 @@ extern const wavcsv::Program program;
 wavcsv::InputCheck check_input(wavcsv::BlockReader& input);
 
 // dremlo's own part of the run, once both files are open: the header lines shown and written, then the
-// samples. Returns how the run ends.
+// samples, read by the loops of the fastest form this processor runs. Returns how the run ends.
 const wavcsv::Ending& convert(wavcsv::Console& console, wavcsv::Session& session);
+
+// convert() with the readers' loops in `form` (one that this processor runs, platform/loop_form.h), and with
+// the most samples a stream is read to as below: convert() takes the fastest form and wavcsv::stream_sample_limit,
+// a test or a fuzz check the form it checks.
+const wavcsv::Ending& convert_with(wavcsv::Console& console, wavcsv::Session& session, wavcsv::platform::LoopForm form,
+                                   std::uint32_t stream_limit);
 
 // convert() with the most samples that a CSV file with a stream's placeholder on line 13 is read to (at most
 // 0x7FFFFFFF): convert() takes wavcsv::stream_sample_limit, a test a small number. At that many the lines end as

@@ -105,7 +105,7 @@ std::uint32_t CsvReader::read_samples(std::uint8_t* out, std::uint32_t count) {
       std::size_t fit = available / scanner::longest_fast_line;
       auto n = static_cast<std::uint32_t>(std::min<std::size_t>(fit, count - done));
       const std::uint8_t* p = in_.pos();
-      std::uint32_t got = scanner::read_fast_lines(p, out, n, crlf_lines_);
+      std::uint32_t got = scanner::read_fast_lines(form_, p, out, n, crlf_lines_);
       in_.advance_to(p);
       done += got;
       out += 2 * std::size_t{got};

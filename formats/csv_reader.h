@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/loop_form.h"
 #include "streams/byte_io.h"
 
 namespace wavcsv {
@@ -29,8 +30,8 @@ enum class Scan { number, no_number, ended };
 
 class CsvReader {
  public:
-  // Reads the exchange file's text from `text`, which must outlive it.
-  explicit CsvReader(BlockReader& text) : in_(text) {}
+  // Reads the exchange file's text from `text`, which must outlive it, with the fast scanner's loops in `form`.
+  CsvReader(BlockReader& text, platform::LoopForm form) : in_(text), form_(form) {}
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
@@ -53,6 +54,7 @@ class CsvReader {
   bool number_follows(std::size_t offset);
 
   BlockReader& in_;
+  platform::LoopForm form_;
   bool crlf_lines_ = false;  // the line end the fast path last met
 };
 

@@ -99,7 +99,7 @@ BlockReader& CsvText::open(BlockReader& input, FileForm form) {
       return text_;
     case Encoding::Form::utf16le:
     case Encoding::Form::utf16be:
-      if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>();
+      if (!utf16_) utf16_ = std::make_unique<Utf16Decoder>(form_);
       utf16_->start(*bytes, encoding.form == Encoding::Form::utf16be);
       text_.attach(*utf16_);
       return text_;

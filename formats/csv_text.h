@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "platform/loop_form.h"
 #include "streams/byte_io.h"
 #include "text/text_mode.h"
 #include "text/utf16_decoder.h"
@@ -22,7 +23,8 @@ namespace wavcsv {
 
 class CsvText {
  public:
-  CsvText() = default;
+  // A UTF-16 text is decoded by the loops of `form`.
+  explicit CsvText(platform::LoopForm form) : form_(form) {}
   CsvText(const CsvText&) = delete;
   CsvText& operator=(const CsvText&) = delete;
 
@@ -38,6 +40,7 @@ class CsvText {
     BlockReader reader;
   };
 
+  platform::LoopForm form_;
   // Made when first needed; they outlive the text's reader, which reads them.
   std::unique_ptr<TextModeBytes> text_mode_;
   std::unique_ptr<Utf8Decoder> utf8_;

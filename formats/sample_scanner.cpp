@@ -104,23 +104,26 @@ std::uint32_t read_fast_lines_in_two_streams(const std::uint8_t*& p, std::uint8_
   return done + read_fast_lines_in_turn<crlf>(p, out + 2 * std::size_t{done}, n - done);
 }
 
-// The lines that end as `crlf` says, the way the loops take.
+// The lines that end as `crlf` says, the way of `form`.
 template <bool crlf>
-std::uint32_t read_fast_lines_one_way(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
+std::uint32_t read_fast_lines_one_way([[maybe_unused]] platform::LoopForm form, const std::uint8_t*& p,
+                                      std::uint8_t* out, std::uint32_t n) {
 #if WAVCSV_AVX2_BUILT
-  if (platform::loop_form() == platform::LoopForm::avx2) return read_fast_lines_avx2<crlf>(p, out, n);
+  if (form == platform::LoopForm::avx2) return read_fast_lines_avx2<crlf>(p, out, n);
 #endif
   return read_fast_lines_in_two_streams<crlf>(p, out, n);
 }
 
 }  // namespace
 
-std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n, bool& crlf) {
-  std::uint32_t got = crlf ? read_fast_lines_one_way<true>(p, out, n) : read_fast_lines_one_way<false>(p, out, n);
+std::uint32_t read_fast_lines(platform::LoopForm form, const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n,
+                              bool& crlf) {
+  std::uint32_t got =
+      crlf ? read_fast_lines_one_way<true>(form, p, out, n) : read_fast_lines_one_way<false>(form, p, out, n);
   if (got < n) {
     std::uint8_t* rest = out + 2 * std::size_t{got};
-    std::uint32_t more =
-        crlf ? read_fast_lines_one_way<false>(p, rest, n - got) : read_fast_lines_one_way<true>(p, rest, n - got);
+    std::uint32_t more = crlf ? read_fast_lines_one_way<false>(form, p, rest, n - got)
+                              : read_fast_lines_one_way<true>(form, p, rest, n - got);
     if (more > 0) crlf = !crlf;
     got += more;
   }

@@ -147,22 +147,23 @@ constexpr std::uint64_t whole_fast_lines(const WindowMasks& m) {
 // byte first at `out`. The lines that end as `crlf` says are read first; where they stop, the line that stopped
 // them may end the other way, and the lines of that line end go on from there (`crlf` then says so). Stops
 // before the first line that is not of either form. Returns the number of lines read; `p` moves past them.
-// Takes the AVX2 way where the loops take that form (platform/loop_form.h).
-std::uint32_t read_fast_lines(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n, bool& crlf);
+// Takes the way of `form` (platform/loop_form.h): the AVX2 way, or the portable one of sample_scanner.cpp.
+std::uint32_t read_fast_lines(platform::LoopForm form, const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n,
+                              bool& crlf);
 
 #if WAVCSV_AVX2_BUILT
 // The AVX2 way (sample_scanner_avx2.cpp) through lines that end as `crlf` says, as read_fast_lines takes them:
 // from `p`, which has longest_fast_line * n bytes after it, up to `n` of them, stopped before the first line of
 // another form. Returns the number of lines read; `p` moves past them.
 template <bool crlf>
-WAVCSV_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n);
+WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n);
 
 // For the tests, the steps of that way alone: the masks of the 64 bytes at `w`; and the samples of four fast
 // lines that end `ends` bytes on from `w` (each after an LF, all within the 64 bytes), stored low byte first at
 // `out` (eight bytes).
-WAVCSV_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w);
-WAVCSV_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
-                                       std::uint8_t* out);
+WAVCSV_TARGET_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w);
+WAVCSV_TARGET_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
+                                              std::uint8_t* out);
 #endif
 
 }  // namespace wavcsv::scanner

@@ -9,24 +9,24 @@ namespace wavcsv::scanner {
 namespace {
 
 // The bit mask of the bytes of `low` and then `high` that have their high bit set.
-WAVCSV_AVX2 inline std::uint64_t byte_marks(__m256i low, __m256i high) {
+WAVCSV_TARGET_AVX2 inline std::uint64_t byte_marks(__m256i low, __m256i high) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
-WAVCSV_AVX2 inline std::uint64_t bytes_equal(__m256i low, __m256i high, char c) {
+WAVCSV_TARGET_AVX2 inline std::uint64_t bytes_equal(__m256i low, __m256i high, char c) {
   const __m256i v = _mm256_set1_epi8(c);
   return byte_marks(_mm256_cmpeq_epi8(low, v), _mm256_cmpeq_epi8(high, v));
 }
 
 // A digit's value, 0 to 9, is its own maximum with 9; any other byte's value is above 9.
-WAVCSV_AVX2 inline __m256i digit_bytes(__m256i bytes) {
+WAVCSV_TARGET_AVX2 inline __m256i digit_bytes(__m256i bytes) {
   const __m256i nine = _mm256_set1_epi8(9);
   return _mm256_cmpeq_epi8(_mm256_max_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8('0')), nine), nine);
 }
 
 // The bytes of the 64 at `w` that the fast lines hold.
-WAVCSV_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
+WAVCSV_TARGET_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
   return {bytes_equal(low, high, '\n'), byte_marks(digit_bytes(low), digit_bytes(high)), bytes_equal(low, high, '-')};
@@ -41,7 +41,8 @@ WAVCSV_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
 //     bytes, times 1 and 100 for pairs of those, then the low half plus the high half times 10000. The first two
 //     products have negated weights, so the number comes out negated; a line without a minus negates it back.
 template <bool crlf>
-WAVCSV_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint64_t (&ends)[4], std::uint8_t* out) {
+WAVCSV_TARGET_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint64_t (&ends)[4],
+                                                std::uint8_t* out) {
   constexpr unsigned back = crlf ? 9 : 8;  // from a line's LF to the start of its eight bytes
   const __m128i first = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + ends[0] - back)),
                                          static_cast<long long>(load_le64(w + ends[1] - back)), 1);
@@ -70,7 +71,7 @@ WAVCSV_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint6
 }
 
 // The next four line ends of `lfs`, which loses them.
-WAVCSV_AVX2 inline void take_four_ends(std::uint64_t& lfs, std::uint64_t (&ends)[4]) {
+WAVCSV_TARGET_AVX2 inline void take_four_ends(std::uint64_t& lfs, std::uint64_t (&ends)[4]) {
   for (std::uint64_t& end : ends) {
     end = _tzcnt_u64(lfs);
     lfs = _blsr_u64(lfs);
@@ -80,7 +81,7 @@ WAVCSV_AVX2 inline void take_four_ends(std::uint64_t& lfs, std::uint64_t (&ends)
 }  // namespace
 
 template <bool crlf>
-WAVCSV_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
+WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n) {
   const std::uint8_t* const first = p;
   const std::uint8_t* q = p;
   std::uint8_t* o = out;
@@ -124,8 +125,8 @@ WAVCSV_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint
 template std::uint32_t read_fast_lines_avx2<false>(const std::uint8_t*&, std::uint8_t*, std::uint32_t);
 template std::uint32_t read_fast_lines_avx2<true>(const std::uint8_t*&, std::uint8_t*, std::uint32_t);
 
-WAVCSV_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
-                                       std::uint8_t* out) {
+WAVCSV_TARGET_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
+                                              std::uint8_t* out) {
   if (crlf) {
     store_four_lines<true>(w, ends, out);
   } else {
@@ -133,7 +134,7 @@ WAVCSV_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_
   }
 }
 
-WAVCSV_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w) { return window_masks(w); }
+WAVCSV_TARGET_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w) { return window_masks(w); }
 
 }  // namespace wavcsv::scanner
 

@@ -17,6 +17,7 @@
 #include "dremlo/endings.h"
 #include "formats/csv_reader.h"
 #include "formats/csv_text.h"
+#include "formats/wav_header.h"
 #include "platform/loop_form.h"
 #include "run/end_list.h"
 #include "run/run.h"
@@ -497,22 +498,30 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// Runs `check` with the loops in each form this processor runs, the portable one and then the AVX2 one, and leaves
-// them in the fastest form: the first problem, and the form it came in.
+using wavcsv::platform::LoopForm;
+
+// Runs `check` with each form of the loops this processor runs, handed to it: the first problem, and the form it
+// came in.
 template <typename Check>
 std::string in_each_loop_form(Check&& check) {
-  using wavcsv::platform::LoopForm;
-  std::string problem;
-  for (LoopForm form : {LoopForm::portable, LoopForm::avx2}) {
-    if (!wavcsv::platform::take_loop_form(form)) continue;
-    problem = check();
-    if (!problem.empty()) {
-      problem = (form == LoopForm::avx2 ? "the AVX2 loops: " : "the portable loops: ") + problem;
-      break;
-    }
+  for (LoopForm form : wavcsv::platform::loop_forms_run_here()) {
+    std::string problem = check(form);
+    if (!problem.empty()) return (form == LoopForm::avx2 ? "the AVX2 loops: " : "the portable loops: ") + problem;
   }
-  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
-  return problem;
+  return "";
+}
+
+// dremlo's conversion with its readers' loops in `form`.
+template <LoopForm form>
+const wavcsv::Ending& dremlo_convert_in(wavcsv::Console& console, wavcsv::Session& session) {
+  return dremlo::convert_with(console, session, form, wavcsv::stream_sample_limit);
+}
+
+// dremlo as its main runs it, but for the form of its loops.
+wavcsv::Program dremlo_in(LoopForm form) {
+  wavcsv::Program program = dremlo::program;
+  program.convert = form == LoopForm::avx2 ? dremlo_convert_in<LoopForm::avx2> : dremlo_convert_in<LoopForm::portable>;
+  return program;
 }
 
 }  // namespace
@@ -545,8 +554,8 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
   std::string file = file_from_input(input);
   const bool dash = output_is_dash(input);
   DremloExpected e = dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash);
-  return in_each_loop_form([&]() -> std::string {
-    Captured run = run_over(dremlo::program, "dremlo", file, dash);
+  return in_each_loop_form([&](LoopForm form) -> std::string {
+    Captured run = run_over(dremlo_in(form), "dremlo", file, dash);
     if (std::string p = code_outside<dremlo::End>(run.code); !p.empty()) return p;
     if (std::string p = code_difference(dremlo::exit_code(e.end), run.code); !p.empty()) return p;
     if (dash) {
@@ -565,13 +574,22 @@ std::string check_dremlo(std::span<const std::uint8_t> input) {
 
 namespace {
 
-// One text for every input: its blocks and its decoders are allocated once. With `choose_encoding` the text is
-// in the encoding chosen from the first block, as dremlo reads it; else the bytes as they stand.
-wavcsv::BlockReader& memory_text(testing_support::MemorySource& source, bool choose_encoding) {
-  static wavcsv::BlockReader block;
-  static wavcsv::CsvText text;
-  block.attach(source);
-  return choose_encoding ? text.open(block, wavcsv::FileForm::bytes) : block;
+// The text readers of one form of the loops.
+struct MemoryText {
+  explicit MemoryText(LoopForm form) : text(form) {}
+  wavcsv::BlockReader block;
+  wavcsv::CsvText text;
+};
+
+// One text for each form, for every input: its blocks and its decoders are allocated once. With
+// `choose_encoding` the text is in the encoding chosen from the first block, as dremlo reads it; else the bytes
+// as they stand.
+wavcsv::BlockReader& memory_text(testing_support::MemorySource& source, bool choose_encoding, LoopForm form) {
+  static MemoryText portable(LoopForm::portable);
+  static MemoryText avx2(LoopForm::avx2);
+  MemoryText& t = form == LoopForm::avx2 ? avx2 : portable;
+  t.block.attach(source);
+  return choose_encoding ? t.text.open(t.block, wavcsv::FileForm::bytes) : t.block;
 }
 
 // The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
@@ -607,10 +625,10 @@ wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark)
   return reader;
 }
 
-// The header-line check in the form the loops take now.
-std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
+// The header-line check in one form of the loops.
+std::string check_header_lines_in_form(std::span<const std::uint8_t> input, LoopForm form) {
   testing_support::MemorySource source(input.data(), input.size());
-  wavcsv::CsvReader csv(memory_text(source, true));
+  wavcsv::CsvReader csv(memory_text(source, true, form), form);
   std::string_view file = text_of(input);
   wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;
@@ -636,16 +654,16 @@ std::string check_header_lines_in_turn(std::span<const std::uint8_t> input) {
 }  // namespace
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
-  return in_each_loop_form([input] {
+  return in_each_loop_form([input](LoopForm form) {
     testing_support::MemorySource source(input.data(), input.size());
-    wavcsv::CsvReader csv(memory_text(source, false));
+    wavcsv::CsvReader csv(memory_text(source, false, form), form);
     std::string_view text = text_of(input);
     return compare_samples(csv, rule_reader(text, false), sample_count(text));
   });
 }
 
 std::string check_header_lines(std::span<const std::uint8_t> input) {
-  return in_each_loop_form([input] { return check_header_lines_in_turn(input); });
+  return in_each_loop_form([input](LoopForm form) { return check_header_lines_in_form(input, form); });
 }
 
 }  // namespace wavcsv_fuzz

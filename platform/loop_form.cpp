@@ -1,5 +1,8 @@
-// Choosing the loops' form from the processor's features.
+// The loops' forms this processor runs, from its features, found once.
 #include "platform/loop_form.h"
+
+#include <array>
+#include <cstddef>
 
 namespace wavcsv::platform {
 namespace {
@@ -15,18 +18,22 @@ bool runs_avx2() {
 #endif
 }
 
-LoopForm chosen = fastest_loop_form();
+struct FormsRunHere {
+  std::array<LoopForm, 2> forms;
+  std::size_t count;
+};
+
+// Found at the first question, which may come before main (the tests list the forms then).
+const FormsRunHere& forms_run_here() {
+  static const FormsRunHere found =
+      runs_avx2() ? FormsRunHere{{LoopForm::avx2, LoopForm::portable}, 2} : FormsRunHere{{LoopForm::portable}, 1};
+  return found;
+}
 
 }  // namespace
 
-LoopForm fastest_loop_form() { return runs_avx2() ? LoopForm::avx2 : LoopForm::portable; }
+std::span<const LoopForm> loop_forms_run_here() { return {forms_run_here().forms.data(), forms_run_here().count}; }
 
-LoopForm loop_form() { return chosen; }
-
-bool take_loop_form(LoopForm form) {
-  if (form == LoopForm::avx2 && !runs_avx2()) return false;
-  chosen = form;
-  return true;
-}
+LoopForm fastest_loop_form() { return forms_run_here().forms[0]; }
 
 }  // namespace wavcsv::platform

@@ -1,31 +1,32 @@
-// Which form the loops that have one for AVX2 take: chosen once from the processor, or by the tests.
+// The forms of the loops that have one for AVX2 (the fast sample lines, the UTF-16 packers): which of them this
+// processor runs, and the fastest, chosen once at start and handed to the readers as a value.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-// The AVX2 forms are built by GCC and Clang for x86-64, each of their functions for AVX2 alone, so that the rest
-// of the programs runs on any x86-64 processor. Elsewhere (another processor, MSVC), and in a build configured
-// without them (WAVCSV_AVX2=OFF), there is only the portable form.
+// The AVX2 forms are built by GCC and Clang for x86-64, each of their functions for AVX2 alone (marked
+// WAVCSV_TARGET_AVX2), so that the rest of the programs runs on any x86-64 processor. Elsewhere (another
+// processor, MSVC), and in a build configured without them (the CMake option WAVCSV_AVX2=OFF), there is only the
+// portable form.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(WAVCSV_NO_AVX2)
 #define WAVCSV_AVX2_BUILT 1
-#define WAVCSV_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#define WAVCSV_TARGET_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #else
 #define WAVCSV_AVX2_BUILT 0
 #endif
 
 namespace wavcsv::platform {
 
+// Which kernels the loops of a reader take. A reader is given its form when it is made and keeps it.
 enum class LoopForm : std::uint8_t { portable, avx2 };
 
-// The fastest form this processor runs: avx2 where it has AVX2 with BMI1, BMI2 and POPCNT, and the system keeps
-// its vector registers; else portable.
+// The forms this processor runs, the fastest first; the portable form, which runs everywhere, last. The avx2
+// form is among them where the processor has AVX2 with BMI1, BMI2 and POPCNT, and the system keeps its vector
+// registers.
+std::span<const LoopForm> loop_forms_run_here();
+
+// The first of them: the form the programs' readers take.
 LoopForm fastest_loop_form();
-
-// The form the loops take: the fastest, chosen at start, unless the tests chose another.
-LoopForm loop_form();
-
-// For the tests: the loops take `form` from here on. False, and nothing changes, where the processor cannot run
-// it.
-bool take_loop_form(LoopForm form);
 
 }  // namespace wavcsv::platform

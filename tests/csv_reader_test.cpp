@@ -20,6 +20,7 @@
 
 namespace {
 
+using testing_support::LoopForm;
 using wavcsv::BlockReader;
 using wavcsv::CsvReader;
 
@@ -37,8 +38,9 @@ std::string rest_of(BlockReader& reader) {
 class Input {
  public:
   // With `chosen`, the encoding is chosen from the first block, as dremlo does; else the bytes are read as they
-  // stand.
-  explicit Input(std::string bytes, bool chosen = false) : bytes_(std::move(bytes)), text_(start(chosen)) {}
+  // stand. The reader's loops take `form`.
+  explicit Input(std::string bytes, bool chosen = false, LoopForm form = wavcsv::platform::fastest_loop_form())
+      : bytes_(std::move(bytes)), csv_text_(form), text_(start(chosen)), csv_(text_, form) {}
   CsvReader& csv() { return csv_; }
   // The text not read yet.
   std::string rest() { return rest_of(text_); }
@@ -55,7 +57,7 @@ class Input {
   BlockReader reader_;
   wavcsv::CsvText csv_text_;
   BlockReader& text_;
-  CsvReader csv_{text_};
+  CsvReader csv_;
 };
 
 TEST(HeaderLine, ReadsByTheRules) {
@@ -455,7 +457,7 @@ TEST_P(Utf16Text, FilesDecodeAsTheRulesSayAcrossPiecesAndBlocks) {
     for (const File& f : files) {
       std::string bytes = utf16_bytes(f.units, big_endian) + (f.odd_byte ? "1" : "");
       std::string mark = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-      Input in(mark + bytes, true);
+      Input in(mark + bytes, true, form());
       std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
       std::string got = in.rest();
       ASSERT_EQ(got.size(), expected.size()) << f.units.size() << (big_endian ? " BE" : " LE");
@@ -490,7 +492,7 @@ TEST_P(Utf16Text, DecoderGivesTheSameTextInReadsOfAnySize) {
       std::string bytes = utf16_bytes(units, big_endian) + "1";
       std::string expected = wavcsv_reference::shift_jis_of_utf16(bytes, big_endian);
       testing_support::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      wavcsv::Utf16Decoder decoder;
+      wavcsv::Utf16Decoder decoder(form());
       decoder.start(memory, big_endian);
       const std::size_t sizes[] = {1, 2, 3, 7, 4095, 4096, 4097, 8191, 8193, 100001, 262144, 262145, 600000};
       std::vector<std::uint8_t> out(600001);
@@ -518,7 +520,7 @@ TEST_P(Utf16Text, PairsCutByTheDecodersPiecesAreOneCharacterEach) {
     for (std::size_t k = 0; k < 800000; ++k) units.insert(units.end(), {0xD83D, 0xDE00});
     units.insert(units.end(), {'\n', '8'});
     std::string bytes = utf16_bytes(units, false);
-    Input in("\xFF\xFE" + bytes, true);
+    Input in("\xFF\xFE" + bytes, true, form());
     std::string expected = std::string(before, '7') + std::string(800000, '?') + "\n8";
     std::string got = in.rest();
     ASSERT_EQ(got.size(), expected.size()) << before;
@@ -585,7 +587,7 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   };
   // clang-format on
   BlockReader block;
-  wavcsv::CsvText text;
+  wavcsv::CsvText text(wavcsv::platform::fastest_loop_form());
   for (int round = 0; round < 2; ++round) {
     for (const std::string& bytes : inputs) {
       testing_support::MemorySource memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -596,8 +598,16 @@ TEST(ByteOrderMark, OneReaderReadsInputAfterInputFromMemory) {
   }
 }
 
+std::vector<int> scanned_samples(const std::string& s, std::uint32_t count, LoopForm form);
+
 // The sample scanner's cases run in each form of its loops.
-class SampleScanner : public testing_support::InLoopForm {};
+class SampleScanner : public testing_support::InLoopForm {
+ protected:
+  // The samples as the scanner reads them in the test's form.
+  std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) const {
+    return ::scanned_samples(s, count, form());
+  }
+};
 INSTANTIATE_TEST_SUITE_P(Forms, SampleScanner, ::testing::ValuesIn(testing_support::loop_forms),
                          testing_support::loop_form_name);
 
@@ -609,8 +619,8 @@ std::vector<int> reference_samples(const std::string& s, std::size_t count) {
   return out;
 }
 
-std::vector<int> scanned_samples(const std::string& s, std::uint32_t count) {
-  Input in(s);
+std::vector<int> scanned_samples(const std::string& s, std::uint32_t count, LoopForm form) {
+  Input in(s, false, form);
   std::vector<std::uint8_t> bytes(2 * std::size_t{count});
   std::uint32_t got = in.csv().read_samples(bytes.data(), count);
   std::vector<int> out;
@@ -727,7 +737,7 @@ TEST_P(SampleScanner, TakesRunsOfLfAndCrLfLinesAcrossBlocksAndCalls) {
   for (const std::string& text : {runs, longest, stretches}) {
     auto count = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n'));
     std::vector<int> expected = reference_samples(text, count + 1);
-    Input in(text);
+    Input in(text, false, form());
     std::vector<int> got;
     const std::uint32_t sizes[] = {1, 2, 3, 5, 8, 13, 4097, 65535};
     for (std::size_t call = 0; got.size() < expected.size(); ++call) {
@@ -777,7 +787,7 @@ TEST_P(SampleScanner, ALastLineAtTheVeryEndOfTheInputIsReadAsItStands) {
         auto value = static_cast<std::uint16_t>(std::stoi(last));
         std::vector<std::uint8_t> wanted = expected;
         wanted.insert(wanted.end(), {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)});
-        Input in(text + last);
+        Input in(text + last, false, form());
         auto count = static_cast<std::uint32_t>(wanted.size() / 2 + 3);
         std::vector<std::uint8_t> got(2 * std::size_t{count});
         got.resize(2 * std::size_t{in.csv().read_samples(got.data(), count)});

@@ -1,11 +1,13 @@
-// The two forms of the loops for the tests that run in each: the portable form everywhere, the AVX2 form where
-// the processor runs it (elsewhere those tests are skipped).
+// The forms of the loops for the tests that run in each: every form this processor runs, the portable one
+// everywhere and the AVX2 one where it has it. A test takes its form as its parameter and hands it to the readers
+// it makes; nothing is set for the others.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/loop_form.h"
 
@@ -19,19 +21,17 @@ namespace testing_support {
 
 using wavcsv::platform::LoopForm;
 
-inline const LoopForm loop_forms[] = {LoopForm::portable, LoopForm::avx2};
+inline const std::vector<LoopForm> loop_forms{wavcsv::platform::loop_forms_run_here().begin(),
+                                              wavcsv::platform::loop_forms_run_here().end()};
 
 inline std::string loop_form_name(const ::testing::TestParamInfo<LoopForm>& info) {
   return info.param == LoopForm::avx2 ? "avx2" : "portable";
 }
 
-// A test in the form of the loops that its parameter names; afterwards the loops take the fastest form again.
+// A test in the form of the loops that its parameter names.
 class InLoopForm : public ::testing::TestWithParam<LoopForm> {
  protected:
-  void SetUp() override {
-    if (!wavcsv::platform::take_loop_form(GetParam())) GTEST_SKIP() << "this processor does not run the AVX2 form";
-  }
-  void TearDown() override { wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form()); }
+  LoopForm form() const { return GetParam(); }
 };
 
 // Whether the AVX2 steps can be called here.

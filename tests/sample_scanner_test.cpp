@@ -311,21 +311,20 @@ bool processor_runs_avx2() {
   return popcnt && (b >> 3 & 1) != 0 && (b >> 5 & 1) != 0 && (b >> 8 & 1) != 0;  // BMI1, AVX2, BMI2
 }
 
-// read_fast_lines goes the way of the loops' form. The two ways give the same samples; they differ in what they
-// leave to the general way, which here shows which one ran: among CR LF lines, the windows take any byte but a
+// read_fast_lines goes the way of the form it is given. The two ways give the same samples; they differ in what
+// they leave to the general way, which here shows which one ran: among CR LF lines, the windows take any byte but a
 // digit, a minus or an LF in the place of a CR ("12x\n", the sample 12), where the other way stops.
-TEST(LoopForm, FastLinesGoTheWayOfTheForm) {
+TEST(LoopForm, FastLinesGoTheWayOfTheFormGiven) {
   if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
   using wavcsv::platform::LoopForm;
   std::string text = "1234567\r\n";
   for (int i = 0; i < 40; ++i) text += "12x\n";
   text.resize(scanner::longest_fast_line * 41, 'x');
-  for (LoopForm form : {LoopForm::portable, LoopForm::avx2}) {
-    ASSERT_TRUE(wavcsv::platform::take_loop_form(form));
+  for (LoopForm form : {LoopForm::portable, LoopForm::avx2, LoopForm::portable}) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     std::vector<std::uint8_t> out(2 * 41);
     bool crlf = true;
-    std::uint32_t got = scanner::read_fast_lines(p, out.data(), 41, crlf);
+    std::uint32_t got = scanner::read_fast_lines(form, p, out.data(), 41, crlf);
     if (form == LoopForm::avx2) {
       EXPECT_GT(got, 1u) << "the windows stopped at the first such line";
     } else {
@@ -333,26 +332,24 @@ TEST(LoopForm, FastLinesGoTheWayOfTheForm) {
     }
     for (std::uint32_t i = 1; i < got; ++i) ASSERT_EQ(out[2 * i] | out[2 * i + 1] << 8, 12) << "line " << i;
   }
-  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
 }
 
-TEST(LoopForm, TheAvx2FormIsTakenWhereTheProcessorRunsIt) {
+// The forms run here are the fastest first and the portable one last: avx2 and portable where the processor has
+// what the AVX2 form takes, else the portable form alone.
+TEST(LoopForm, TheFormsRunHereAreTheFastestFirstThePortableLast) {
   using wavcsv::platform::LoopForm;
-  const bool avx2 = processor_runs_avx2();
-  EXPECT_EQ(wavcsv::platform::fastest_loop_form(), avx2 ? LoopForm::avx2 : LoopForm::portable);
-  EXPECT_EQ(wavcsv::platform::loop_form(), wavcsv::platform::fastest_loop_form());
-  EXPECT_TRUE(wavcsv::platform::take_loop_form(LoopForm::portable));
-  EXPECT_EQ(wavcsv::platform::loop_form(), LoopForm::portable);
-  EXPECT_EQ(wavcsv::platform::take_loop_form(LoopForm::avx2), avx2);
-  EXPECT_EQ(wavcsv::platform::loop_form(), avx2 ? LoopForm::avx2 : LoopForm::portable);
-  wavcsv::platform::take_loop_form(wavcsv::platform::fastest_loop_form());
+  const std::vector<LoopForm> expected =
+      processor_runs_avx2() ? std::vector{LoopForm::avx2, LoopForm::portable} : std::vector{LoopForm::portable};
+  const auto forms = wavcsv::platform::loop_forms_run_here();
+  EXPECT_EQ(std::vector<LoopForm>(forms.begin(), forms.end()), expected);
+  EXPECT_EQ(wavcsv::platform::fastest_loop_form(), expected.front());
 }
 #else
 TEST(LoopForm, OnlyThePortableFormIsBuilt) {
   using wavcsv::platform::LoopForm;
+  const auto forms = wavcsv::platform::loop_forms_run_here();
+  EXPECT_EQ(std::vector<LoopForm>(forms.begin(), forms.end()), std::vector{LoopForm::portable});
   EXPECT_EQ(wavcsv::platform::fastest_loop_form(), LoopForm::portable);
-  EXPECT_FALSE(wavcsv::platform::take_loop_form(LoopForm::avx2));
-  EXPECT_EQ(wavcsv::platform::loop_form(), LoopForm::portable);
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/csv_text.h"
+#include "platform/loop_form.h"
 #include "streams/byte_io.h"
 #include "support.h"
 #include "testing/memory_source.h"
@@ -163,7 +164,7 @@ const TextRow text_rows[] = {
 
 // The exchange file's text, one CsvText for all the files: in text mode, and of the same bytes as they stand.
 TEST(CsvTextInTextMode, ChoosesTheEncodingFromTheTextThatModeGives) {
-  wavcsv::CsvText text;
+  wavcsv::CsvText text(wavcsv::platform::fastest_loop_form());
   for (const TextRow& row : text_rows) {
     for (FileForm form : {FileForm::text_mode, FileForm::bytes}) {
       MemorySource source(row.bytes);

@@ -21,8 +21,8 @@ constexpr bool encoded_by_code_page(std::uint32_t u) { return u >= 0x80 && !is_d
 
 }  // namespace
 
-Utf16Decoder::Utf16Decoder()
-    : raw_(raw_size), text_(new std::uint8_t[2 * direct_room]), run_(new std::uint16_t[raw_size / 2]) {}
+Utf16Decoder::Utf16Decoder(platform::LoopForm form)
+    : form_(form), raw_(raw_size), text_(new std::uint8_t[2 * direct_room]), run_(new std::uint16_t[raw_size / 2]) {}
 
 void Utf16Decoder::start(ByteSource& below, bool big_endian) {
   below_ = &below;
@@ -100,7 +100,7 @@ std::size_t Utf16Decoder::decode(const std::uint8_t* in, std::size_t units, std:
   std::uint8_t* o = out;
   std::size_t i = 0;
 #if WAVCSV_AVX2_BUILT
-  const bool avx2 = platform::loop_form() == platform::LoopForm::avx2;
+  const bool avx2 = form_ == platform::LoopForm::avx2;
 #endif
   while (i < units) {
 #if WAVCSV_AVX2_BUILT

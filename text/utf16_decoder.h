@@ -15,7 +15,8 @@ namespace wavcsv {
 // a pair, a pair and an odd last byte each become one `?`.
 class Utf16Decoder final : public ByteSource {
  public:
-  Utf16Decoder();
+  // Runs of ASCII are packed by the kernel of `form`.
+  explicit Utf16Decoder(platform::LoopForm form);
   // Reads `below` from here on, its buffers kept: a decoder serves one input after another.
   void start(ByteSource& below, bool big_endian);
 
@@ -31,6 +32,7 @@ class Utf16Decoder final : public ByteSource {
                            std::size_t& used);
   std::size_t decode(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 
+  platform::LoopForm form_;
   ByteSource* below_ = nullptr;
   bool big_endian_ = false;
   bool ended_ = false;
@@ -47,7 +49,7 @@ class Utf16Decoder final : public ByteSource {
 // first when `big_endian`) as their low bytes at `out`, which may be `in` itself or lie before it, 32 units at a
 // time up to the first 32 that hold a unit beyond ASCII. Returns the number of units packed.
 template <bool big_endian>
-WAVCSV_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
+WAVCSV_TARGET_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 #endif
 
 }  // namespace wavcsv

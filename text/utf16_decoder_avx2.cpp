@@ -11,7 +11,7 @@ namespace wavcsv {
 // with the high byte first the second, which a shift of each unit moves down. Packing two vectors of units to
 // bytes interleaves their halves; a permutation of the four quarters puts them back in order.
 template <bool big_endian>
-WAVCSV_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
+WAVCSV_TARGET_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
   const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(big_endian ? 0x80FF : 0xFF80));
   std::size_t i = 0;
   for (; units - i >= 32; i += 32) {
