@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
@@ -51,6 +52,49 @@ std::string workspace_path(const char* name) {
   return (workspace / name).string();
 }
 
+// The file a run reads, written for one input and removed after its runs.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& file) : path_(workspace_path("in")) {
+    testing_support::write_file(path_, file);
+  }
+  ~InputFile() { std::remove(path_.c_str()); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A stream to write that appends what it gets to `bytes`. The strings the runs write to keep their room from
+// input to input, as the programs' standard output and standard error in memory.
+std::FILE* appending_stream(std::string& bytes) {
+  cookie_io_functions_t functions{};
+  functions.write = [](void* cookie, const char* data, std::size_t n) -> ssize_t {
+    static_cast<std::string*>(cookie)->append(data, n);
+    return static_cast<ssize_t>(n);
+  };
+  return fopencookie(&bytes, "w", functions);
+}
+
+// The whole file at `path` into `bytes`, which keeps its room; false when there is none.
+bool read_into(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  constexpr std::size_t piece = std::size_t{1} << 16;
+  for (std::size_t n = piece; n == piece;) {
+    std::size_t at = bytes.size();
+    bytes.resize(at + piece);
+    n = std::fread(bytes.data() + at, 1, piece, f);
+    bytes.resize(at + n);
+  }
+  std::fclose(f);
+  return true;
+}
+
+// What a run wrote. One is kept for every run, so that its strings keep their room.
 struct Captured {
   int code = -1;
   std::string out;
@@ -59,40 +103,28 @@ struct Captured {
   std::string file;  // the output file
 };
 
-// The run as `name in out` or, with `dash`, as `name in -`: the output is then standard output (memory too).
-Captured run_over(const wavcsv::Program& program, const char* name, const std::string& file, bool dash) {
-  std::string in_path = workspace_path("in");
+// The run as `name in out` or, with `dash`, as `name in -` (the output is then standard output, memory too), over
+// `in`: what it wrote, in `c`.
+void run_over(const wavcsv::Program& program, const char* name, const InputFile& in, bool dash, Captured& c) {
   std::string out_path = workspace_path("out");
-  testing_support::write_file(in_path, file);
   std::remove(out_path.c_str());
-
-  char* out_data = nullptr;
-  char* err_data = nullptr;
-  std::size_t out_size = 0;
-  std::size_t err_size = 0;
+  c.out.clear();
+  c.err.clear();
   static char enter[] = "\n";
-  std::FILE* in = fmemopen(enter, 1, "r");
-  std::FILE* out = open_memstream(&out_data, &out_size);
-  std::FILE* err = open_memstream(&err_data, &err_size);
-  if (in == nullptr || out == nullptr || err == nullptr) {
+  std::FILE* input = fmemopen(enter, 1, "r");
+  std::FILE* out = appending_stream(c.out);
+  std::FILE* err = appending_stream(c.err);
+  if (input == nullptr || out == nullptr || err == nullptr) {
     std::perror("memory streams");
     std::abort();
   }
-  const std::array<const char*, 3> args = {name, in_path.c_str(), dash ? "-" : out_path.c_str()};
-  Captured c;
-  c.code = wavcsv::run(program, args, in, out, err);
-  std::fclose(in);
+  const std::array<const char*, 3> args = {name, in.path().c_str(), dash ? "-" : out_path.c_str()};
+  c.code = wavcsv::run(program, args, input, out, err);
+  std::fclose(input);
   std::fclose(out);
   std::fclose(err);
-  c.out.assign(out_data, out_size);
-  c.err.assign(err_data, err_size);
-  std::free(out_data);
-  std::free(err_data);
-  c.has_file = std::filesystem::exists(out_path);
-  c.file = testing_support::read_file(out_path);
-  std::remove(in_path.c_str());
+  c.has_file = read_into(out_path, c.file);
   std::remove(out_path.c_str());
-  return c;
 }
 
 // --- reporting -----------------------------------------------------------------------------------------------
@@ -194,14 +226,32 @@ const std::string& sample_line(unsigned low, unsigned high) {
   return lines[(low | high << 8) & 0xFFFF];
 }
 
-// The counter of sample n: "%7d\r".
-void append_counter(std::string& out, std::uint64_t n) {
+// The counters of samples `first` to `last`, "%7d\r" each, appended to `out`. Each number is the one before it
+// counted up in its digits, and the texts are written in place: a long stream has millions of them.
+void append_counters(std::string& out, std::uint64_t first, std::uint64_t last) {
+  if (first > last) return;
   char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  auto length = static_cast<std::size_t>(end - digits);
-  if (length < 7) out.append(7 - length, ' ');
-  out.append(digits, length);
-  out.push_back('\r');
+  auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, last).ptr - digits);
+  const std::size_t widest = std::max<std::size_t>(length, 7) + 1;
+  length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, first).ptr - digits);
+  const std::size_t at = out.size();
+  out.resize(at + widest * (last - first + 1));
+  char* o = out.data() + at;
+  for (std::uint64_t n = first;; ++n) {
+    if (length < 7) o = std::fill_n(o, 7 - length, ' ');
+    o = std::copy_n(digits, length, o);
+    *o++ = '\r';
+    if (n == last) break;
+    std::size_t i = length;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) {
+      ++digits[i - 1];
+    } else {
+      std::memmove(digits + 1, digits, length++);
+      digits[0] = '1';
+    }
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // --- the programs' texts, from the independently written expected texts -------------------------------------
@@ -281,13 +331,19 @@ std::string vastik_display(const Header& h) {
   return fill_in(program_text(expected::vastik::header_display(shown)), code_chars(h, false));
 }
 
-VastikExpected vastik_reference(const std::string& file, const std::string& in_name, const std::string& out_name) {
-  VastikExpected e;
+// What vastik writes for `file`, into `e`, whose strings keep their room from input to input.
+void vastik_reference(const std::string& file, const std::string& in_name, const std::string& out_name,
+                      VastikExpected& e) {
+  using vastik::End;
+  e.end = End::done;
+  e.csv_made = true;
+  e.err.clear();
+  e.closing.clear();
   const wavcsv_reference::WavReading reading = wavcsv_reference::wav_reading(file);
   std::array<std::uint8_t, 44> bytes;
   std::memcpy(bytes.data(), reading.header.data(), bytes.size());
   Header h = header_of(bytes);
-  e.out = program_text(expected::echo(in_name, out_name));
+  e.out.assign(program_text(expected::echo(in_name, out_name)));
   // A line for each piece skipped on the way to the data chunk; a chunk's id is its four raw bytes.
   for (const auto& piece : reading.skipped) {
     if (piece.format_bytes)
@@ -298,10 +354,10 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   e.out += vastik_display(h);
   std::array<std::string, 13> numbers;
   for (unsigned f = 0; f < 13; ++f) numbers[f] = header_number(f, h[f]);
-  e.csv = fill_in(
+  e.csv.clear();
+  e.csv += fill_in(
       program_text(expected::vastik::csv_header(numbers, {code_stand_in, code_stand_in, code_stand_in, code_stand_in})),
       code_chars(h, true));
-  using vastik::End;
   // clang-format off
   if (h[riff_field] != code_of("RIFF")) e.end = End::not_riff;
   else if (h[type_field] != code_of("WAVE")) e.end = End::not_wave;
@@ -309,10 +365,10 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   else if ((h[bits_field] & 0xFFFF) != 16) e.end = End::not_16_bit;
   // clang-format on
   if (e.end != End::done) {
-    e.err = program_text(e.end == End::not_16_bit ? expected::vastik::not_16_bit : expected::vastik::not_wav);
+    e.err += program_text(e.end == End::not_16_bit ? expected::vastik::not_16_bit : expected::vastik::not_wav);
     e.csv_made = e.end != End::not_riff && e.end != End::not_wave;
     if (!e.csv_made) e.csv.clear();
-    return e;
+    return;
   }
 
   const std::uint64_t count = h[size_field] / 2;
@@ -331,13 +387,17 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   }
   const std::uint64_t present = std::min(bound, data / 2);
   auto byte = [&](std::uint64_t k) { return static_cast<unsigned char>(file[samples_at + k]); };
-  e.err = "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
-  e.csv.reserve(e.csv.size() + 7 * present + 8);
-  e.err.reserve(e.err.size() + 11 * (present + 1));
+  e.err += "       /" + std::to_string(static_cast<std::int32_t>(count)) + "\r";
+  // The lines are written in place, seven bytes at the most each.
+  const std::size_t csv_at = e.csv.size();
+  e.csv.resize(csv_at + 7 * present);
+  char* line_at = e.csv.data() + csv_at;
   for (std::uint64_t k = 0; k < present; ++k) {
-    e.csv += sample_line(byte(2 * k), byte(2 * k + 1));
-    append_counter(e.err, k + 1);
+    const std::string& line = sample_line(byte(2 * k), byte(2 * k + 1));
+    line_at = std::copy_n(line.data(), line.size(), line_at);
   }
+  e.csv.resize(static_cast<std::size_t>(line_at - e.csv.data()));
+  append_counters(e.err, 1, present);
   // The early ends, and the number each message shows: the low byte of a sample (1) or its high byte (2)
   // missing; of the odd tail, its low byte (5) or the byte after it (6).
   auto early_end = [&e](End end, int where) {
@@ -347,15 +407,15 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
   if (stream_ends && data % 2 == 0) {
     for (const auto& chunk : close.chunks)
       e.closing += fill_in(program_text(expected::vastik::skipped_chunk(code_stand_in, chunk.number)), {chunk.id});
-    return e;
+    return;
   }
   if (present < bound) {
-    append_counter(e.err, present + 1);
+    append_counters(e.err, present + 1, present + 1);
     if (data == 2 * present)
       early_end(End::early_end_low, 1);
     else
       early_end(End::early_end_high, 2);
-    return e;
+    return;
   }
   if ((h[size_field] & 1) != 0) {
     std::uint64_t left = data - 2 * bound;
@@ -364,11 +424,10 @@ VastikExpected vastik_reference(const std::string& file, const std::string& in_n
         early_end(End::early_end_tail_low, 5);
       else
         early_end(End::early_end_tail_high, 6);
-      return e;
+      return;
     }
     e.csv += sample_line(byte(2 * bound), byte(2 * bound + 1));
   }
-  return e;
 }
 
 // --- dremlo --------------------------------------------------------------------------------------------------
@@ -381,18 +440,28 @@ struct DremloExpected {
   std::string err;  // the ending's message
 };
 
-// `sized`: the output takes a stream's true sizes over its placeholders (a file; standard output in memory cannot).
-DremloExpected dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name,
-                                bool sized) {
-  DremloExpected e;
+// One rule reader for every input: its text keeps its room.
+wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark) {
+  static wavcsv_reference::RuleReader reader;
+  reader.restart(file, take_mark);
+  return reader;
+}
+
+// What dremlo writes for `file`, into `e`, whose WAV file keeps its room from input to input. `sized`: the output
+// takes a stream's true sizes over its placeholders (a file; standard output in memory cannot).
+void dremlo_reference(const std::string& file, const std::string& in_name, const std::string& out_name, bool sized,
+                      DremloExpected& e) {
+  e.end = dremlo::End::done;
+  e.wav_made = true;
+  e.wav.clear();
   if (wavcsv_reference::starts_as_wav(file)) {
     e.end = dremlo::End::wav_input;
     e.out = program_text(expected::echo(in_name, out_name));
     e.wav_made = false;
     e.err = program_text(expected::dremlo::wav_not_csv(in_name));
-    return e;
+    return;
   }
-  wavcsv_reference::RuleReader reader(file);
+  wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   Header h{};
   std::vector<expected::dremlo::Shown> shown;
   std::vector<std::string> codes;
@@ -405,7 +474,6 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
     e.out = display();
     e.end = dremlo::End::early_end;
     e.err = program_text(expected::dremlo::early_end);
-    return e;
   };
   for (unsigned f = 0; f < 13; ++f) {
     std::string comment;
@@ -422,7 +490,7 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
       shown.push_back({std::to_string(n), std::string(1, comment_mark)});
     }
   }
-  e.wav = le_bytes(h);
+  e.wav += le_bytes(h);
   // A stream's placeholder is no count: its lines are read to the end of the input, up to the most samples a
   // stream is read to (and the tail line of an odd placeholder).
   const bool stream = h[size_field] >= 0x7FFF0000u;
@@ -448,16 +516,14 @@ DremloExpected dremlo_reference(const std::string& file, const std::string& in_n
   }
   e.out = display();
   e.err = program_text(expected::press_enter);
-  return e;
 }
 
 }  // namespace
 
 namespace {
 
-std::string repeated_pieces(std::span<const std::uint8_t> rest) {
+void repeated_pieces(std::span<const std::uint8_t> rest, std::string& file) {
   constexpr std::size_t largest = 3 * first_refill;
-  std::string file;
   while (rest.size() >= 3 && file.size() < largest) {
     std::size_t length = std::min<std::size_t>(rest[0], rest.size() - 3);
     std::size_t times = 1 + (rest[1] | std::size_t{rest[2]} << 8);
@@ -467,16 +533,16 @@ std::string repeated_pieces(std::span<const std::uint8_t> rest) {
     for (std::size_t k = 0; k < times && file.size() < largest; ++k) file.append(piece);
   }
   if (file.size() > largest) file.resize(largest);
-  return file;
 }
 
 }  // namespace
 
-std::string file_from_input(std::span<const std::uint8_t> input) {
-  auto bytes = [](std::span<const std::uint8_t> s) { return std::string(s.begin(), s.end()); };
-  if (input.empty()) return "";
-  if (input[0] == 0xFE) return repeated_pieces(input.subspan(1));
-  if (input[0] != 0xFF) return bytes(input.subspan(1));
+void file_from_input(std::span<const std::uint8_t> input, std::string& file) {
+  auto append = [&file](std::span<const std::uint8_t> s) { file.append(s.begin(), s.end()); };
+  file.clear();
+  if (input.empty()) return;
+  if (input[0] == 0xFE) return repeated_pieces(input.subspan(1), file);
+  if (input[0] != 0xFF) return append(input.subspan(1));
   // Takes up to n bytes off the front of what is left.
   std::span<const std::uint8_t> rest = input.subspan(1);
   auto take = [&rest](std::size_t n) {
@@ -486,14 +552,17 @@ std::string file_from_input(std::span<const std::uint8_t> input) {
   };
   auto place = take(1);
   auto head_length = take(1);
-  std::string head = bytes(take(head_length.empty() ? 0 : head_length[0]));
+  append(take(head_length.empty() ? 0 : head_length[0]));
+  const std::size_t head = file.size();
   auto unit_bytes = take(2);
-  std::string unit = unit_bytes.size() == 2 ? bytes(unit_bytes) : "  ";
   std::size_t tail_at = first_refill - 32 + (place.empty() ? 0 : place[0] & 0x3F);
-  std::string file = head;
+  // The unit, then the units so far copied behind them, doubling, up to the tail.
   file.resize(tail_at);
-  for (std::size_t i = head.size(); i < tail_at; ++i) file[i] = unit[(i - head.size()) % 2];
-  return file + bytes(rest);
+  file[head] = unit_bytes.size() == 2 ? static_cast<char>(unit_bytes[0]) : ' ';
+  if (head + 1 < tail_at) file[head + 1] = unit_bytes.size() == 2 ? static_cast<char>(unit_bytes[1]) : ' ';
+  for (std::size_t units = 2; head + units < tail_at; units *= 2)
+    std::memcpy(file.data() + head + units, file.data() + head, std::min(units, tail_at - head - units));
+  append(rest);
 }
 
 namespace {
@@ -530,11 +599,16 @@ bool output_is_dash(std::span<const std::uint8_t> input) {
   return !input.empty() && input[0] < 0xFE && (input[0] & 1) != 0;
 }
 
+// The file, what is expected and what the run wrote are kept from input to input, so that their strings keep their
+// room.
 std::string check_vastik(std::span<const std::uint8_t> input) {
-  std::string file = file_from_input(input);
+  static std::string file;
+  file_from_input(input, file);
   const bool dash = output_is_dash(input);
-  VastikExpected e = vastik_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"));
-  Captured run = run_over(vastik::program, "vastik", file, dash);
+  static VastikExpected e;
+  vastik_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), e);
+  static Captured run;
+  run_over(vastik::program, "vastik", InputFile(file), dash, run);
 
   if (std::string p = code_outside<vastik::End>(run.code); !p.empty()) return p;
   if (std::string p = code_difference(vastik::exit_code(e.end), run.code); !p.empty()) return p;
@@ -551,11 +625,15 @@ std::string check_vastik(std::span<const std::uint8_t> input) {
 }
 
 std::string check_dremlo(std::span<const std::uint8_t> input) {
-  std::string file = file_from_input(input);
+  static std::string file;
+  file_from_input(input, file);
   const bool dash = output_is_dash(input);
-  DremloExpected e = dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash);
+  static DremloExpected e;
+  dremlo_reference(file, workspace_path("in"), dash ? "-" : workspace_path("out"), !dash, e);
+  const InputFile in(file);
   return in_each_loop_form([&](LoopForm form) -> std::string {
-    Captured run = run_over(dremlo_in(form), "dremlo", file, dash);
+    static Captured run;
+    run_over(dremlo_in(form), "dremlo", in, dash, run);
     if (std::string p = code_outside<dremlo::End>(run.code); !p.empty()) return p;
     if (std::string p = code_difference(dremlo::exit_code(e.end), run.code); !p.empty()) return p;
     if (dash) {
@@ -592,22 +670,6 @@ wavcsv::BlockReader& memory_text(testing_support::MemorySource& source, bool cho
   return choose_encoding ? t.text.open(t.block, wavcsv::FileForm::bytes) : t.block;
 }
 
-// The samples the scanner reads from `csv`, up to `count`, against those of the rules from `reader` on.
-std::string compare_samples(wavcsv::CsvReader& csv, wavcsv_reference::RuleReader& reader, std::uint32_t count) {
-  static std::vector<std::uint8_t> scanned;  // kept from input to input, as the reader's block is
-  scanned.resize(2 * std::size_t{count});
-  std::uint32_t got = csv.read_samples(scanned.data(), count);
-  std::uint32_t k = 0;
-  for (std::uint16_t sample = 0; k < count && reader.sample_line(sample); ++k) {
-    if (k >= got) return "the scanner stopped after " + std::to_string(got) + " samples; the rules read more";
-    unsigned value = scanned[2 * k] | scanned[2 * k + 1] << 8;
-    if (value != sample)
-      return "sample " + std::to_string(k) + ": expected " + std::to_string(sample) + ", got " + std::to_string(value);
-  }
-  if (got != k) return "the scanner read " + std::to_string(got) + " samples; the rules " + std::to_string(k);
-  return "";
-}
-
 // The input bytes as text, without a copy.
 std::string_view text_of(std::span<const std::uint8_t> input) {
   return {reinterpret_cast<const char*>(input.data()), input.size()};
@@ -618,52 +680,96 @@ std::uint32_t sample_count(std::string_view text) {
   return static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n') + 2);
 }
 
-// One rule reader for every input: its text keeps its room.
-wavcsv_reference::RuleReader& rule_reader(std::string_view file, bool take_mark) {
-  static wavcsv_reference::RuleReader reader;
-  reader.restart(file, take_mark);
-  return reader;
+// What the rules read from an input, read once for the checks in every form of the loops: the header lines up to
+// the end of the input (13 at the most); after 13, the samples of as many sample lines as the input has line ends,
+// and two more. One is kept for every input, so that its strings and its samples keep their room.
+struct RulesReading {
+  struct HeaderLine {
+    std::uint32_t value = 0;
+    std::string comment;
+  };
+  std::array<HeaderLine, 13> header;
+  std::size_t header_lines = 0;
+  std::uint32_t count = 0;  // the samples asked for
+  std::vector<std::uint16_t> samples;
+};
+
+// The samples of the rules from `reader` on, up to `rules.count`.
+void read_samples_by_the_rules(wavcsv_reference::RuleReader& reader, RulesReading& rules) {
+  rules.samples.clear();
+  for (std::uint16_t sample = 0; rules.samples.size() < rules.count && reader.sample_line(sample);)
+    rules.samples.push_back(sample);
+}
+
+// The samples the scanner reads from `csv`, up to `count`, against those of the rules.
+std::string compare_samples(wavcsv::CsvReader& csv, const RulesReading& rules) {
+  static std::vector<std::uint8_t> scanned;  // kept from input to input, as the reader's block is
+  scanned.resize(2 * std::size_t{rules.count});
+  std::uint32_t got = csv.read_samples(scanned.data(), rules.count);
+  const std::size_t expected = rules.samples.size();
+  for (std::uint32_t k = 0; k < expected; ++k) {
+    if (k >= got) return "the scanner stopped after " + std::to_string(got) + " samples; the rules read more";
+    unsigned value = scanned[2 * k] | scanned[2 * k + 1] << 8;
+    if (value != rules.samples[k])
+      return "sample " + std::to_string(k) + ": expected " + std::to_string(rules.samples[k]) + ", got " +
+             std::to_string(value);
+  }
+  if (got != expected)
+    return "the scanner read " + std::to_string(got) + " samples; the rules " + std::to_string(expected);
+  return "";
 }
 
 // The header-line check in one form of the loops.
-std::string check_header_lines_in_form(std::span<const std::uint8_t> input, LoopForm form) {
+std::string check_header_lines_in_form(std::span<const std::uint8_t> input, const RulesReading& rules, LoopForm form) {
   testing_support::MemorySource source(input.data(), input.size());
   wavcsv::CsvReader csv(memory_text(source, true, form), form);
-  std::string_view file = text_of(input);
-  wavcsv_reference::RuleReader& reader = rule_reader(file, true);
   wavcsv::CommentText comment;
-  static std::string expected_comment;  // keeps its room from input to input
-  for (int line = 0; line < 13; ++line) {
+  for (std::size_t line = 0; line < 13; ++line) {
     std::uint32_t value = 0;
-    std::uint32_t expected_value = 0;
     bool read = wavcsv::read_header_line(csv, value, comment);
-    bool expected_read = reader.header_line(expected_value, expected_comment);
+    bool expected_read = line < rules.header_lines;
     // Texts are made only for a difference: most inputs pass, and the rate counts.
     auto at = [line] { return "header line " + std::to_string(line + 1) + ": "; };
     if (read != expected_read) return at() + (read ? "read; the rules found the end" : "the end; the rules read one");
     if (!read) return "";
-    if (value != expected_value)
-      return at() + "value " + std::to_string(value) + ", the rules " + std::to_string(expected_value);
+    const RulesReading::HeaderLine& expected = rules.header[line];
+    if (value != expected.value)
+      return at() + "value " + std::to_string(value) + ", the rules " + std::to_string(expected.value);
     std::string_view got(comment.text, comment.length);
-    if (got != expected_comment) return at() + difference("comment", expected_comment, std::string(got));
+    if (got != expected.comment) return at() + difference("comment", expected.comment, std::string(got));
   }
   // The samples after the header lines.
-  return compare_samples(csv, reader, sample_count(file));
+  return compare_samples(csv, rules);
 }
 
 }  // namespace
 
 std::string check_scanner(std::span<const std::uint8_t> input) {
+  std::string_view text = text_of(input);
+  static RulesReading rules;
+  rules.count = sample_count(text);
+  read_samples_by_the_rules(rule_reader(text, false), rules);
   return in_each_loop_form([input](LoopForm form) {
     testing_support::MemorySource source(input.data(), input.size());
     wavcsv::CsvReader csv(memory_text(source, false, form), form);
-    std::string_view text = text_of(input);
-    return compare_samples(csv, rule_reader(text, false), sample_count(text));
+    return compare_samples(csv, rules);
   });
 }
 
 std::string check_header_lines(std::span<const std::uint8_t> input) {
-  return in_each_loop_form([input](LoopForm form) { return check_header_lines_in_form(input, form); });
+  std::string_view file = text_of(input);
+  static RulesReading rules;
+  wavcsv_reference::RuleReader& reader = rule_reader(file, true);
+  rules.header_lines = 0;
+  while (rules.header_lines < 13) {
+    RulesReading::HeaderLine& line = rules.header[rules.header_lines];
+    if (!reader.header_line(line.value, line.comment)) break;
+    ++rules.header_lines;
+  }
+  rules.count = sample_count(file);
+  rules.samples.clear();
+  if (rules.header_lines == 13) read_samples_by_the_rules(reader, rules);
+  return in_each_loop_form([input](LoopForm form) { return check_header_lines_in_form(input, rules, form); });
 }
 
 }  // namespace wavcsv_fuzz

@@ -21,7 +21,8 @@
 
 namespace wavcsv_fuzz {
 
-std::string file_from_input(std::span<const std::uint8_t> input);
+// The file that `input` stands for, into `file` (its room kept from input to input).
+void file_from_input(std::span<const std::uint8_t> input, std::string& file);
 
 // Runs vastik over the file (as `vastik in.wav out.csv`, standard streams in memory) and checks everything it
 // writes: the exit code, the whole CSV file, the whole of standard output (the name echo and the header display)

@@ -3,7 +3,7 @@
 #
 #   bash fuzz/run.sh [SECONDS] [vastik|dremlo|scanner|header ...]     (default: 60 seconds, all four targets)
 #
-# The whole-program targets (vastik, dremlo: a run over files, about 80 inputs a second) run for SECONDS. The
+# The whole-program targets (vastik, dremlo: a run over files, 100 to 200 inputs a second) run for SECONDS. The
 # exchange-file reader's in-memory targets (scanner: the sample scanner; header: the encoding, the header lines
 # and the samples; tens of thousands of inputs a second) run FUZZ_RUNS inputs each (default 1,000,000), however
 # long that takes. A long run, for instance before a release:

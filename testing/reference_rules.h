@@ -344,8 +344,9 @@ inline StreamClose stream_close(const std::string& file, std::uint64_t start) {
   // What each walk found, by offset from `from`: -1 not walked yet, 1 the chunks from there end at the end, 0 not.
   // A walk stops at an offset an earlier walk has settled, so every offset is walked once.
   std::vector<signed char> settled(end - from + 1, -1);
+  std::vector<std::uint64_t> walked;  // the offsets of one walk; its room kept for the next
   auto closes = [&](std::uint64_t at) {
-    std::vector<std::uint64_t> walked;
+    walked.clear();
     signed char found = 0;
     for (;;) {
       if (settled[at - from] >= 0) {
