@@ -28,6 +28,12 @@ MissingStreams open_missing_standard_streams();
 // past the file-size limit, fails with an error that the writer reports instead of ending the process.
 void ignore_write_signals();
 
+// Where `stream` writes to a pipe, asks the system for a pipe of pipe_room bytes, so that a writer of large blocks
+// (the CSV file, the sample counter) does not wait on a reader for every 64 KiB. A pipe that holds as much
+// already, a refusal (the system's limit for a user) and every other kind of stream are left as they are;
+// Windows has no such setting.
+inline constexpr std::size_t pipe_room = std::size_t{1} << 20;
+void widen_pipe(std::FILE* stream);
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
 bool is_directory(std::FILE* stream);
 // True when the open stream is a file whose bytes can be written at any offset: a regular file (a disk file on

@@ -44,6 +44,18 @@ void ignore_write_signals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void widen_pipe(std::FILE* stream) {
+#if defined(F_SETPIPE_SZ)
+  int fd = fileno(stream);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  int room = fcntl(fd, F_GETPIPE_SZ);
+  if (room >= 0 && static_cast<std::size_t>(room) < pipe_room) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(pipe_room));
+#else
+  static_cast<void>(stream);
+#endif
+}
+
 bool is_directory(std::FILE* stream) {
   struct stat st {};
   return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);

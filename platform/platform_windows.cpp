@@ -38,6 +38,9 @@ MissingStreams open_missing_standard_streams() {
 // Windows has neither signal: a write to a closed pipe or a full disk fails with an error already.
 void ignore_write_signals() {}
 
+// A Windows pipe's buffer is set by whoever makes it.
+void widen_pipe(std::FILE*) {}
+
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};
   HANDLE h = handle_of(stream);

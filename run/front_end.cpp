@@ -153,6 +153,7 @@ const Ending* take_standard_output(const Program& program, std::FILE* input, Ses
   if (platform::same_open_file(input, out.file)) return &program.ending(SharedEnd::same_file);
   platform::set_output_mode(out.file, program.output_mode);
   session.output.attach_open(out.file, out.closes);
+  platform::widen_pipe(out.file);
   return nullptr;
 }
 
@@ -183,6 +184,7 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
   std::FILE* output = platform::open_named(session.output_name, program.output_mode);
   if (output == nullptr) return &program.ending(SharedEnd::output_open_failed);
   session.output.attach(output);
+  platform::widen_pipe(output);
   return nullptr;
 }
 

@@ -12,6 +12,7 @@ namespace {
 int run_over_standard_streams(const Program& program, std::span<const char* const> args) {
   platform::MissingStreams missing = platform::open_missing_standard_streams();
   platform::ignore_write_signals();
+  platform::widen_pipe(stderr);
   return run(program, args, {stdin, stdout, stderr, missing.output, true});
 }
 

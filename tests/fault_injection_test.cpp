@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Devices, ::testing::Values(Program::vastik, P
 
 // --- what surrounds a run: closed standard streams, outputs whose reader goes, a stop at the pause ----------
 
-// over_a_pipe: more output than a pipe holds (64 KiB); not_16_bit: (vastik) a WAV file of 8-bit samples, refused after
-// its output is opened.
+// over_a_pipe: more output than a pipe holds (a MiB, as the programs ask for); not_16_bit: (vastik) a WAV file of 8-bit
+// samples, refused after its output is opened.
 enum class Given { converts, ends_early, over_a_pipe, not_16_bit };
 // fifo: a FIFO whose reader stops after a few bytes.
 enum class Output { file, fifo };
@@ -260,7 +260,7 @@ void PrintTo(const Surrounding& c, std::ostream* os) { *os << c.name; }
 
 std::string input_of(Program program, Given input) {
   bool v = program == Program::vastik;
-  std::vector<int> s = samples(input == Given::over_a_pipe ? 100000 : 3);
+  std::vector<int> s = samples(input == Given::over_a_pipe ? 1000000 : 3);
   // Ending early: one sample more is announced than the file holds.
   std::uint32_t size = static_cast<std::uint32_t>(2 * s.size() + (input == Given::ends_early ? 2 : 0));
   if (!v) return csv_of(std::to_string(size), s);

@@ -1,13 +1,19 @@
 // vastik as a user runs it: the built program in a fresh folder, with arguments and standard input; each case
 // compares the exit status, both output streams and the CSV file byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "process.h"
@@ -803,6 +809,51 @@ TEST(VastikRun, BothStreamsOnOnePipeKeepTheProgramsOrder) {
     EXPECT_EQ(together.code, 0);
     EXPECT_TRUE(together.out == first + apart.out + apart.err.substr(first.size()))
         << "interactive: " << row.args.empty();
+  }
+}
+
+// A pipe of 64 KiB holds the writer up for every 64 KiB it writes: where standard error or the output is a pipe,
+// vastik asks for a pipe of a MiB. Here each pipe is read only once vastik has ended, and its room is looked at
+// from the reading end; the bytes that come through it stay those of a file.
+TEST(VastikRun, StandardErrorAndOutputPipesGetRoomForAMiB) {
+  if (std::getenv("WAVCSV_LAUNCHER") != nullptr) GTEST_SKIP() << "Windows has no such setting";
+  ScratchFolder folder;
+  write_file(folder / "in.wav", mono3);
+  struct Row {
+    const char* what;
+    std::string output;  // the output name
+    int piped;           // the descriptor on the pipe: 1 or 2
+  };
+  const Row rows[] = {{"standard error", "out.csv", 2}, {"the output -", "-", 1}};
+  for (const Row& row : rows) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int before = fcntl(ends[0], F_GETPIPE_SZ);
+    ASSERT_LT(before, 1 << 20) << "the system's pipes hold a MiB already";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 3 - row.piped, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], row.piped);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    std::string program = vastik_path();
+    std::string in = (folder / "in.wav").string();
+    std::string out = row.output == "-" ? row.output : (folder / row.output).string();
+    std::vector<char*> argv = {program.data(), in.data(), out.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.what;
+    EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20) << row.what;
+    std::string got;
+    char block[4096];
+    for (ssize_t n; (n = read(ends[0], block, sizeof block)) > 0;) got.append(block, static_cast<std::size_t>(n));
+    close(ends[0]);
+    EXPECT_TRUE(got == (row.piped == 1 ? bytes_of(mono3_csv) : counter3)) << row.what;
   }
 }
 
