@@ -71,6 +71,45 @@ def timed(argv, stderr_path=None):
         return run_checked(argv, stderr=err)
 
 
+def timed_through_pipe(argv, stream, cat_to):
+    """One run with standard error (stream 2) or standard output (stream 1) on a pipe that `cat` reads into the
+    file `cat_to`; the other of the two goes to /dev/null. The time is that of the whole pipeline."""
+    unlink(cat_to)
+    read_end, write_end = os.pipe()
+    with open(cat_to, "wb") as out:
+        start = time.perf_counter()
+        cat = subprocess.Popen(["cat"], stdin=read_end, stdout=out)
+        os.close(read_end)
+        child = subprocess.Popen(argv, stdin=DEVNULL, stdout=write_end if stream == 1 else DEVNULL,
+                                 stderr=write_end if stream == 2 else DEVNULL)
+        os.close(write_end)
+        _, status, usage = os.wait4(child.pid, 0)
+        cat.wait()
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0 or cat.returncode != 0:
+        sys.exit(f"bench: {' '.join(argv)} through a pipe ended with exit code {os.waitstatus_to_exitcode(status)}")
+    return Run(wall, usage.ru_utime, usage.ru_stime)
+
+
+def processor():
+    """The processor as it names itself (cpuid, as the kernel reports it) and the vector extensions it has."""
+    name, flags = platform.machine(), set()
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                key, _, value = line.partition(":")
+                if key.strip() == "model name" and name == platform.machine():
+                    name = value.strip()
+                elif key.strip() == "flags":
+                    flags = set(value.split())
+                    break
+    except OSError:
+        pass
+    has = ", ".join(f"{label} {'yes' if flag in flags else 'no'}" for label, flag in
+                    (("AVX2", "avx2"), ("BMI2", "bmi2"), ("AVX-512F", "avx512f")))
+    return f"{name} ({has})"
+
+
 def timed_on_terminal(argv, locale):
     """One run with standard output and standard error on a fresh pseudo-terminal, LC_ALL set to `locale`.
 
@@ -641,6 +680,23 @@ def main():
             dremlo_rows.append((k, f, m["d_" + f.tag], m["c_" + f.tag], m["d_" + DREMLO_FORMS[0].tag]))
         unlink(out_csv, out_err, out_wav, cat_csv, cat_err)
 
+    # --- vastik's texts and data through pipes, against the same runs to files ----------------------------------
+    pipe_rows = []
+    log(f"bench: timing vastik through pipes, noise, {runs} runs")
+    t = {"err_pipe": [], "err_file": [], "out_pipe": [], "out_file": []}
+    for _ in range(runs):
+        unlink(out_csv)
+        t["err_pipe"].append(timed_through_pipe([vastik, wav["noise"], out_csv], 2, cat_err))
+        unlink(out_csv)
+        t["err_file"].append(timed([vastik, wav["noise"], out_csv], out_err))
+        t["out_pipe"].append(timed_through_pipe([vastik, wav["noise"], "-"], 1, cat_csv))
+        unlink(out_csv)
+        t["out_file"].append(timed([vastik, wav["noise"], out_csv]))
+    m = {key: median_run(v) for key, v in t.items()}
+    pipe_rows.append(("standard error | cat", m["err_pipe"], "stderr to a file", m["err_file"]))
+    pipe_rows.append(("- | cat > file", m["out_pipe"], "the CSV to a file", m["out_file"]))
+    unlink(out_csv, out_err, cat_csv, cat_err)
+
     # --- vastik on a terminal, against the same run with both streams on /dev/null ------------------------------
     terminal_rows = []
     for k in kinds:
@@ -740,6 +796,7 @@ def main():
     add = lines.append
     stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     add(f"vastik / dremlo benchmark, {stamp}, {platform.node()}, {os.cpu_count()} cores, {source_state()}")
+    add(f"processor: {processor()}")
     add(f"Median of {runs} runs; rates in million samples per second; ratio = program time / cat time.")
     add("cat copies the bytes the program writes (GNU cat copies file to file with copy_file_range).")
     add("")
@@ -752,6 +809,12 @@ def main():
     for k in kinds:
         c, e = sizes[k]
         add(f"  {k}: CSV {c / 1e6:.1f} MB, counter on stderr {e / 1e6:.1f} MB")
+    add("")
+    add(f"vastik through pipes, noise, {n:,} samples: the pipe read by cat (the programs ask for a pipe of 1 MiB);")
+    add("ratio = the pipeline's time / the same run writing to a file")
+    add("through                   ms  user + sys ms   against                  ms   ratio")
+    for what, rp, against, rf in pipe_rows:
+        add(f"{what:<22} {rp.wall * 1000:7.1f}    {fmt_cpu(rp)}    {against:<18} {rf.wall * 1000:7.1f}   {rp.wall / rf.wall:5.2f}x")
     add("")
     add(f"vastik on a pseudo-terminal (standard output and error), {n:,} samples; ratio = its time / the time with")
     add("both streams on /dev/null; bytes = the most any run wrote to the terminal")
