@@ -105,6 +105,7 @@ const Ending& convert_with(Console& console, wavcsv::Session& session, wavcsv::p
   WavHeader header{};
   if (!load_header(csv, header, console)) return ending(End::early_end);
   write_header(header, session.output);
+  if (!wavcsv::is_stream_size(header.data_chunk.size)) session.output.reserve(header.data_chunk.size);
   // A stream of unknown length is read to the end of its input or to `stream_limit` samples, whichever comes
   // first: its placeholder is no count.
   const bool stream = wavcsv::announces_stream(header);

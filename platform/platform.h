@@ -34,6 +34,11 @@ void ignore_write_signals();
 // Windows has no such setting.
 inline constexpr std::size_t pipe_room = std::size_t{1} << 20;
 void widen_pipe(std::FILE* stream);
+// Where `stream` is a regular file, asks the file system to reserve `bytes` more past its end without changing
+// its size (a run that stops early leaves no extra bytes). Nothing elsewhere.
+void reserve_room(std::FILE* stream, std::uint64_t bytes);
+// Gives back what reserve_room reserved past the end of the file that `stream` has written (after its last write).
+void release_room(std::FILE* stream);
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).
 bool is_directory(std::FILE* stream);
 // True when the open stream is a file whose bytes can be written at any offset: a regular file (a disk file on

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <linux/falloc.h>
 #include <locale.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -54,6 +55,26 @@ void widen_pipe(std::FILE* stream) {
 #else
   static_cast<void>(stream);
 #endif
+}
+
+void reserve_room(std::FILE* stream, std::uint64_t bytes) {
+#if defined(FALLOC_FL_KEEP_SIZE)
+  int fd = fileno(stream);
+  struct stat st {};
+  if (fd < 0 || bytes == 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes));
+#else
+  static_cast<void>(stream);
+  static_cast<void>(bytes);
+#endif
+}
+
+// A truncation to the file's own size frees the blocks past its end.
+void release_room(std::FILE* stream) {
+  int fd = fileno(stream);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (ftruncate(fd, st.st_size) != 0) return;  // the blocks stay reserved: nothing the file holds changes
 }
 
 bool is_directory(std::FILE* stream) {

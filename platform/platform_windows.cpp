@@ -41,6 +41,9 @@ void ignore_write_signals() {}
 // A Windows pipe's buffer is set by whoever makes it.
 void widen_pipe(std::FILE*) {}
 
+void reserve_room(std::FILE*, std::uint64_t) {}
+void release_room(std::FILE*) {}
+
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};
   HANDLE h = handle_of(stream);

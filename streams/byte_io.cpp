@@ -72,6 +72,12 @@ void BlockWriter::attach_open(std::FILE* file, bool closes) {
   origin_ = platform::write_origin(file);
 }
 
+void BlockWriter::reserve(std::uint64_t bytes) {
+  if (file_ == nullptr) return;
+  platform::reserve_room(file_, bytes);
+  reserved_ = true;
+}
+
 bool BlockWriter::can_write_at() const {
   return file_ != nullptr && origin_.has_value() && platform::is_positionable(file_);
 }
@@ -88,6 +94,8 @@ bool BlockWriter::write_at(std::uint64_t offset, const void* data, std::size_t n
 bool BlockWriter::close() {
   if (file_ == nullptr) return !failed_;
   flush();
+  if (reserved_) platform::release_room(file_);
+  reserved_ = false;
   if (closes_ && std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;

@@ -141,6 +141,8 @@ class BlockWriter {
   // True when the stream is a file that can be positioned (a regular file; not a pipe, a device or a file that
   // takes every write at its end).
   bool can_write_at() const;
+  // Asks for room for `bytes` more in a regular file, ahead of the writes.
+  void reserve(std::uint64_t bytes);
   // After the buffered bytes, writes `n` bytes over those at `offset` (from the first byte written) of such a
   // file and goes back to its end; false once that or any earlier write has failed.
   bool write_at(std::uint64_t offset, const void* data, std::size_t n);
@@ -159,6 +161,7 @@ class BlockWriter {
   char* next_;
   char* limit_;
   bool failed_ = false;
+  bool reserved_ = false;  // room was asked for past the end, to be given back at close
 };
 
 }  // namespace wavcsv

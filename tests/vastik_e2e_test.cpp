@@ -857,4 +857,27 @@ TEST(VastikRun, StandardErrorAndOutputPipesGetRoomForAMiB) {
   }
 }
 
+// Room is reserved ahead of the output file's bytes (its size stays that of the bytes written) and what was not
+// used is given back at the end: the file takes no more of the disk than its bytes. 100,000 samples of 0 make
+// 2 bytes a line, far less than the 7 a line that vastik reserves.
+TEST(VastikRun, OutputFilesKeepNoReservedRoomPastTheirEnd) {
+  ScratchFolder folder;
+  const std::string zeros = make_wav({}, std::string(200000, '\0'));
+  write_file(folder / "in.wav", zeros);
+  const struct {
+    bool vastik;
+    std::vector<std::string> args;
+    std::string out;
+  } rows[] = {{true, {"in.wav", "out.csv"}, "out.csv"}, {false, {"out.csv", "back.wav"}, "back.wav"}};
+  for (const auto& row : rows) {
+    ProgramRun run = run_program(row.vastik ? vastik_path() : dremlo_path(), row.args, "", folder.path());
+    ASSERT_EQ(run.code, 0) << row.out;
+    struct stat st {};
+    ASSERT_EQ(stat((folder / row.out).c_str(), &st), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, static_cast<std::uint64_t>(st.st_size) + 65536)
+        << row.out << ": " << st.st_blocks * 512 << " bytes on the disk for " << st.st_size;
+  }
+  EXPECT_EQ(read_file(folder / "back.wav"), zeros);
+}
+
 }  // namespace
