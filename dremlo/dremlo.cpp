@@ -105,7 +105,10 @@ const Ending& convert_with(Console& console, wavcsv::Session& session, wavcsv::p
   WavHeader header{};
   if (!load_header(csv, header, console)) return ending(End::early_end);
   write_header(header, session.output);
-  if (!wavcsv::is_stream_size(header.data_chunk.size)) session.output.reserve(header.data_chunk.size);
+  // Room for the data ahead, as much as the header announces and the input can hold (a sample line of two bytes
+  // or more makes two bytes), so that a header that announces more than the file holds reserves no more.
+  if (!wavcsv::is_stream_size(header.data_chunk.size))
+    session.output.reserve(std::min<std::uint64_t>(header.data_chunk.size, session.input_size));
   // A stream of unknown length is read to the end of its input or to `stream_limit` samples, whichever comes
   // first: its placeholder is no count.
   const bool stream = wavcsv::announces_stream(header);

@@ -37,6 +37,8 @@ void widen_pipe(std::FILE* stream);
 // Where `stream` is a regular file, asks the file system to reserve `bytes` more past its end without changing
 // its size (a run that stops early leaves no extra bytes). Nothing elsewhere.
 void reserve_room(std::FILE* stream, std::uint64_t bytes);
+// The size of the regular file open as `stream`; 0 for a pipe, a device or a terminal, whose size nobody knows.
+std::uint64_t regular_file_size(std::FILE* stream);
 // Gives back what reserve_room reserved past the end of the file that `stream` has written (after its last write).
 void release_room(std::FILE* stream);
 // True when the open stream is a folder (POSIX opens a folder for reading; no byte can be read from it).

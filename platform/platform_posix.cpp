@@ -69,6 +69,13 @@ void reserve_room(std::FILE* stream, std::uint64_t bytes) {
 #endif
 }
 
+std::uint64_t regular_file_size(std::FILE* stream) {
+  struct stat st {};
+  int fd = fileno(stream);
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 // A truncation to the file's own size frees the blocks past its end.
 void release_room(std::FILE* stream) {
   int fd = fileno(stream);

@@ -44,6 +44,13 @@ void widen_pipe(std::FILE*) {}
 void reserve_room(std::FILE*, std::uint64_t) {}
 void release_room(std::FILE*) {}
 
+std::uint64_t regular_file_size(std::FILE* stream) {
+  HANDLE h = handle_of(stream);
+  LARGE_INTEGER size{};
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK || GetFileSizeEx(h, &size) == 0) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool is_directory(std::FILE* stream) {
   BY_HANDLE_FILE_INFORMATION info{};
   HANDLE h = handle_of(stream);

@@ -171,6 +171,7 @@ const Ending* open_files(const Program& program, Console& console, Session& sess
     if (platform::reads_in_text_mode(input)) session.input_form = FileForm::text_mode;
   }
   session.input_file.take(input, !standard_input);
+  session.input_size = platform::regular_file_size(input);
   session.input.attach(session.input_file);
   if (platform::is_directory(input)) return &program.ending(SharedEnd::input_open_failed);
   const InputCheck check = program.check_input(session.input);

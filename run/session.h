@@ -32,6 +32,7 @@ struct Session {
   FileName input_name;   // shown as "indsn=[...]"
   FileName output_name;  // shown as "otdsn=[...]"
   FileSource input_file;
+  std::uint64_t input_size = 0;           // the input's bytes where it is a regular file; 0 where nobody knows them
   FileForm input_form = FileForm::bytes;  // how the input gives a text: text mode for a Windows disk file by name
   BlockReader input;                      // reads input_file
   BlockWriter output;

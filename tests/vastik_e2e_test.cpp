@@ -880,4 +880,25 @@ TEST(VastikRun, OutputFilesKeepNoReservedRoomPastTheirEnd) {
   EXPECT_EQ(read_file(folder / "back.wav"), zeros);
 }
 
+// A header that announces more samples than the file holds reserves no room for them: while vastik waits at the
+// pause of its early end, its CSV file takes about what its few lines take, not the 7 bytes a line that 1.6
+// billion lines would ask for.
+TEST(VastikRun, AHeaderThatAnnouncesMoreThanTheFileReservesNoRoomForIt) {
+  ScratchFolder folder;
+  write_file(folder / "in.wav", make_wav({.data_size = 0x7FFE0000}, sample_bytes({1, 2, 3})));
+  RunOptions options;
+  options.folder = folder.path();
+  options.in = Wiring::pipe;  // stays open: the pause waits
+  options.err = Wiring::pipe;
+  options.stop_at = sjis(expected::vastik::early_end(1));
+  std::optional<std::uint64_t> on_disk;
+  options.at_stop = [&](int) {
+    struct stat st {};
+    if (stat((folder / "out.csv").c_str(), &st) == 0) on_disk = static_cast<std::uint64_t>(st.st_blocks) * 512;
+  };
+  ProgramRun run = run_program(vastik_path(), {"in.wav", "out.csv"}, options);
+  ASSERT_TRUE(on_disk.has_value()) << "the run did not reach its pause";
+  EXPECT_LE(*on_disk, 65536u);
+}
+
 }  // namespace

@@ -254,7 +254,12 @@ const Ending& convert_with_stream_limit(Console& console, wavcsv::Session& sessi
   if (const Ending* refused = check_header(header)) return *refused;
   std::uint32_t count = wavcsv::sample_count(header);
   show_counter_head(count, start.is_stream(), console);
-  if (!start.is_stream()) session.output.reserve(std::uint64_t{count} * 7 + 1024);
+  // Room for the lines ahead, as many as the header announces and the input can hold (two bytes a line, seven
+  // bytes at most a line), so that a header that announces more than the file holds reserves no more.
+  if (!start.is_stream()) {
+    std::uint64_t lines = std::min<std::uint64_t>(count, session.input_size / 2);
+    if (lines > 0) session.output.reserve(lines * 7 + 1024);
+  }
   StreamEnd end;
   const Ending* stopped = start.is_stream() ? dump_stream(stream_limit, session.input, session.output, console, end)
                                             : dump_samples(count, session.input, session.output, console);
