@@ -2,7 +2,7 @@
 // number seven bytes at the most ("-123456" or "1234567"). Such a line is read from one eight-byte load, without a
 // loop over its bytes, by the small steps below, each named for what it does (as fast_float names
 // parse_eight_digits); the loops of sample_scanner.cpp read such lines two at a time. On a processor with AVX2
-// the lines are found 64 bytes at a time instead and four are read at once (sample_scanner_avx2.cpp); which
+// the lines are found 64 bytes at a time instead and eight (or four) are read at once (sample_scanner_avx2.cpp); which
 // lines that way takes is told by the masks of a window, below. Any other line is left to the general way of
 // csv_reader.cpp.
 #pragma once
@@ -164,6 +164,9 @@ WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, st
 WAVCSV_TARGET_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w);
 WAVCSV_TARGET_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
                                               std::uint8_t* out);
+// The same for eight lines, stored at `out` (16 bytes).
+WAVCSV_TARGET_AVX2 void store_eight_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[8], bool crlf,
+                                               std::uint8_t* out);
 #endif
 
 }  // namespace wavcsv::scanner

@@ -19,30 +19,27 @@ WAVCSV_TARGET_AVX2 inline std::uint64_t bytes_equal(__m256i low, __m256i high, c
   return byte_marks(_mm256_cmpeq_epi8(low, v), _mm256_cmpeq_epi8(high, v));
 }
 
-// A digit's value, 0 to 9, is its own maximum with 9; any other byte's value is above 9.
-WAVCSV_TARGET_AVX2 inline __m256i digit_bytes(__m256i bytes) {
-  const __m256i nine = _mm256_set1_epi8(9);
-  return _mm256_cmpeq_epi8(_mm256_max_epu8(_mm256_xor_si256(bytes, _mm256_set1_epi8('0')), nine), nine);
+// The bytes of `low` and then `high` that are no digit: a digit's value (XOR '0') is 0 to 9, and 0x76 more than
+// that, saturated, has its high bit set for every other byte.
+WAVCSV_TARGET_AVX2 inline std::uint64_t other_bytes(__m256i low, __m256i high) {
+  const __m256i zero = _mm256_set1_epi8('0');
+  const __m256i above_nine = _mm256_set1_epi8(0x76);
+  return byte_marks(_mm256_adds_epu8(_mm256_xor_si256(low, zero), above_nine),
+                    _mm256_adds_epu8(_mm256_xor_si256(high, zero), above_nine));
 }
 
 // The bytes of the 64 at `w` that the fast lines hold.
 WAVCSV_TARGET_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
-  return {bytes_equal(low, high, '\n'), byte_marks(digit_bytes(low), digit_bytes(high)), bytes_equal(low, high, '-')};
+  return {bytes_equal(low, high, '\n'), ~other_bytes(low, high), bytes_equal(low, high, '-')};
 }
 
-// The samples of four fast lines that end `ends` bytes on from `w`, each read from the eight bytes before its line
-// end, which hold the line and below it the LF before it. The eight bytes are turned round in their lane, the
-// line's last number byte first, so that the LF before the line is the first LF of the lane:
-//   - that LF and all after it are cleared by setting every bit from its lowest one on (x | -x), and so is the
-//     minus, which marks the line negative;
-//   - the lane's eight digit values become one number by products of neighbours: times 1 and 10 for pairs of
-//     bytes, times 1 and 100 for pairs of those, then the low half plus the high half times 10000. The first two
-//     products have negated weights, so the number comes out negated; a line without a minus negates it back.
+// The eight bytes before each of four line ends, `ends` bytes on from `w`: each lane holds a
+// line and below it the LF before it, turned round in the lane, the line's last number byte first, so that the LF
+// before the line is the first LF of the lane.
 template <bool crlf>
-WAVCSV_TARGET_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint64_t (&ends)[4],
-                                                std::uint8_t* out) {
+WAVCSV_TARGET_AVX2 inline __m256i turned_lanes(const std::uint8_t* w, const std::uint64_t* ends) {
   constexpr unsigned back = crlf ? 9 : 8;  // from a line's LF to the start of its eight bytes
   const __m128i first = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + ends[0] - back)),
                                          static_cast<long long>(load_le64(w + ends[1] - back)), 1);
@@ -50,30 +47,67 @@ WAVCSV_TARGET_AVX2 inline void store_four_lines(const std::uint8_t* w, const std
                                           static_cast<long long>(load_le64(w + ends[3] - back)), 1);
   const __m256i turned = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  const __m256i x =
-      _mm256_xor_si256(_mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), turned),
-                       _mm256_set1_epi8('0'));
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i lf = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n' ^ '0'));
-  const __m256i before = _mm256_or_si256(lf, _mm256_sub_epi64(zero, lf));
-  const __m256i minus = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('-' ^ '0'));
-  const __m256i digits = _mm256_andnot_si256(_mm256_or_si256(before, minus), x);
-  const __m256i positive = _mm256_cmpeq_epi64(_mm256_andnot_si256(before, minus), zero);
-  __m256i v = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(static_cast<short>(0xF6FF)));  // -1, -10
-  v = _mm256_madd_epi16(v, _mm256_set1_epi32(0x00640001));                                  // 1, 100
-  v = _mm256_add_epi64(v, _mm256_mul_epu32(_mm256_srli_epi64(v, 32), _mm256_set1_epi64x(10000)));
-  v = _mm256_sub_epi64(_mm256_xor_si256(v, positive), positive);
-  // The low two bytes of each lane, side by side.
-  const __m256i low_bytes = _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                             0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, low_bytes), _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(v));
+  return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), turned);
 }
 
-// The next four line ends of `lfs`, which loses them.
-WAVCSV_TARGET_AVX2 inline void take_four_ends(std::uint64_t& lfs, std::uint64_t (&ends)[4]) {
-  for (std::uint64_t& end : ends) {
-    end = _tzcnt_u64(lfs);
+// The number of each lane of turned_lanes in two halves, negated: the low four digits in the lane's low 32 bits, the
+// three above them in its high 32 bits (to be joined as the low half plus the high half times 10000). `positive` gets
+// all ones for a lane without a minus.
+//   - the LF before the line and all after it are cleared by setting every bit from its lowest one on (x | -x), and
+//     so is the minus, which marks the line negative;
+//   - the lane's eight digit values become the two halves by products of neighbours: times 1 and 10 for pairs of
+//     bytes, times 1 and 100 for pairs of those. The first products have negated weights, so the halves come out
+//     negated; a line without a minus negates its number back.
+WAVCSV_TARGET_AVX2 inline __m256i negated_halves(__m256i x, __m256i& positive) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lf = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n'));
+  const __m256i before = _mm256_or_si256(lf, _mm256_sub_epi64(zero, lf));
+  const __m256i minus = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('-'));
+  const __m256i digits =
+      _mm256_andnot_si256(_mm256_or_si256(before, minus), _mm256_xor_si256(x, _mm256_set1_epi8('0')));
+  positive = _mm256_cmpeq_epi64(_mm256_andnot_si256(before, minus), zero);
+  const __m256i v = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(static_cast<short>(0xF6FF)));  // -1, -10
+  return _mm256_madd_epi16(v, _mm256_set1_epi32(0x00640001));                                     // 1, 100
+}
+
+// The numbers of eight lanes of negated_halves, `a` and then `b`, each the low two bytes of its number: the halves
+// (each fits in 16 bits) packed side by side, so that one product of each pair of them by 1 and 10000 makes the
+// numbers, in the order a0 a1 b0 b1 | a2 a3 b2 b3; the signs packed in the same way, and the quarters put back in
+// the order of the lines.
+WAVCSV_TARGET_AVX2 inline __m128i low_bytes_of_eight(__m256i a, __m256i positive_a, __m256i b, __m256i positive_b) {
+  const __m256i positive = _mm256_packs_epi32(positive_a, positive_b);
+  __m256i v = _mm256_madd_epi16(_mm256_packs_epi32(a, b), _mm256_set1_epi32(10000 << 16 | 1));
+  v = _mm256_sub_epi32(_mm256_xor_si256(v, positive), positive);
+  const __m256i low_bytes = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                             0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, low_bytes), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+  return _mm256_castsi256_si128(v);
+}
+
+// The samples of four fast lines that end `ends` bytes on from `w`, each read from the eight bytes before its line
+// end (turned_lanes), stored low byte first at `out` (eight bytes). The four lanes go as both halves of eight.
+template <bool crlf>
+WAVCSV_TARGET_AVX2 inline void store_four_lines(const std::uint8_t* w, const std::uint64_t* ends, std::uint8_t* out) {
+  __m256i positive;
+  const __m256i v = negated_halves(turned_lanes<crlf>(w, ends), positive);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low_bytes_of_eight(v, positive, v, positive));
+}
+
+// The samples of eight fast lines, as store_four_lines four (16 bytes).
+template <bool crlf>
+WAVCSV_TARGET_AVX2 inline void store_eight_lines(const std::uint8_t* w, const std::uint64_t* ends, std::uint8_t* out) {
+  __m256i positive_a;
+  __m256i positive_b;
+  const __m256i a = negated_halves(turned_lanes<crlf>(w, ends), positive_a);
+  const __m256i b = negated_halves(turned_lanes<crlf>(w, ends + 4), positive_b);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low_bytes_of_eight(a, positive_a, b, positive_b));
+}
+
+// The next `count` line ends of `lfs`, which loses them.
+template <std::size_t count>
+WAVCSV_TARGET_AVX2 inline void take_ends(std::uint64_t& lfs, std::uint64_t* ends) {
+  for (std::size_t k = 0; k < count; ++k) {
+    ends[k] = _tzcnt_u64(lfs);
     lfs = _blsr_u64(lfs);
   }
 }
@@ -95,19 +129,22 @@ WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, st
     --left;
   }
   // A window holds 32 lines at the most; its 64 bytes are no more than the 9 * 32 the caller gives. Its lines are
-  // read four at a time; the one to three after the last four are read again at the start of the next window,
+  // read eight and four at a time; the one to three after the last four are read again at the start of the next window,
   // so that a window takes the same number of steps for lines of about the same length.
   if (q - first >= 8) {
     while (left >= 32) {
       std::uint64_t lfs = whole_fast_lines<crlf>(window_masks(q));
       const auto lines = static_cast<std::uint32_t>(_mm_popcnt_u64(lfs)) & ~3u;
       if (lines == 0) break;
-      std::uint64_t ends[4];
-      for (std::uint32_t done = 0; done < lines; done += 4) {
-        take_four_ends(lfs, ends);
-        store_four_lines<crlf>(q, ends, o + 2 * done);
+      // Eight lines at a time; four left over go as eight, the other four (ends of lines not taken, or 64 where
+      // the window has no more LFs: their eight bytes are still in the window) stored and then written over.
+      std::uint64_t ends[8];
+      for (std::uint32_t done = 0; done < lines; done += 8) {
+        take_ends<8>(lfs, ends);
+        store_eight_lines<crlf>(q, ends, o + 2 * done);
       }
-      q += ends[3] + 1;
+      const std::uint64_t last_end = (lines & 4) != 0 ? ends[3] : ends[7];
+      q += last_end + 1;
       o += 2 * lines;
       left -= lines;
     }
@@ -131,6 +168,15 @@ WAVCSV_TARGET_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::
     store_four_lines<true>(w, ends, out);
   } else {
     store_four_lines<false>(w, ends, out);
+  }
+}
+
+WAVCSV_TARGET_AVX2 void store_eight_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[8], bool crlf,
+                                               std::uint8_t* out) {
+  if (crlf) {
+    store_eight_lines<true>(w, ends, out);
+  } else {
+    store_eight_lines<false>(w, ends, out);
   }
 }
 

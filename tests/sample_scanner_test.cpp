@@ -222,6 +222,41 @@ TEST(FourLines, Avx2SamplesAreTheLow16BitsOfEachNumber) {
   }
 }
 
+// Eight lines at once are the two fours of the rows above side by side, every row after every other, each line's
+// eight bytes holding the end of the line before it.
+TEST(EightLines, Avx2SamplesAreThoseOfTheirTwoFours) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  const std::string fours[][4] = {
+      {"0", "-0", "-", "7"},
+      {"1234567", "-123456", "32767", "-32768"},
+      {"65535", "65536", "9999999", "-999999"},
+      {"0000001", "-000010", "-5", "3"},
+      {"1", "-2", "3", "-4"},
+  };
+  for (bool crlf : {false, true}) {
+    for (const auto& a : fours) {
+      for (const auto& b : fours) {
+        std::string bytes = "-9\n-8\n-\n";
+        std::uint64_t ends[8];
+        std::array<std::uint16_t, 8> expected{};
+        for (int k = 0; k < 8; ++k) {
+          const std::string& line = k < 4 ? a[k] : b[k - 4];
+          bytes += line + (crlf ? "\r\n" : "\n");
+          ends[k] = bytes.size() - 1 - 8;
+          expected[k] = static_cast<std::uint16_t>(line == "-" ? 0 : std::stol(line));
+        }
+        bytes.resize(std::max<std::size_t>(bytes.size(), 8 + 64), 'x');
+        std::uint8_t out[16];
+        scanner::store_eight_lines_avx2(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8, ends, crlf, out);
+        std::array<std::uint16_t, 8> got;
+        for (int k = 0; k < 8; ++k) got[k] = static_cast<std::uint16_t>(out[2 * k] | out[2 * k + 1] << 8);
+        EXPECT_EQ(got, expected) << a[0] << " " << a[1] << " " << a[2] << " " << a[3] << " | " << b[0] << " " << b[1]
+                                 << " " << b[2] << " " << b[3] << (crlf ? " CR LF" : " LF");
+      }
+    }
+  }
+}
+
 // Every number of one to seven digits, leading zeros too, and after a minus of up to six: its low 16 bits. Four
 // numbers in a row at a time, each lane holding the end of the number before it.
 TEST(FourLines, Avx2SamplesHoldTheLow16BitsOfEveryNumber) {
