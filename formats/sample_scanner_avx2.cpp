@@ -119,6 +119,12 @@ WAVCSV_TARGET_AVX2 inline std::uint64_t store_eight_lines(const std::uint8_t* w,
   return byte_marks(odd_a, odd_b);
 }
 
+// The lines read from a window, and where the line after them starts.
+struct LinesRead {
+  std::uint32_t lines;
+  std::uint64_t next;
+};
+
 // The first lines of the window at `w` (after an LF) read at once, eight of them when there are, else four, up to
 // the first that is no fast line; `lfs` the line ends that line_ends gives, at least four. The lines beyond those
 // (ends of lines not taken, or 64 where the window has no more LFs: their eight bytes are still in the window) are
@@ -126,12 +132,10 @@ WAVCSV_TARGET_AVX2 inline std::uint64_t store_eight_lines(const std::uint8_t* w,
 //
 // Where a line is no fast line (rare), the number read and `next` are found again from the line ends `all` and the
 // marks `odd`, out of the way of the common case.
-[[gnu::noinline, gnu::cold]] WAVCSV_TARGET_AVX2 std::uint32_t lines_before_odd(std::uint64_t all, std::uint64_t odd,
-                                                                               std::uint64_t& next) {
+[[gnu::noinline, gnu::cold]] WAVCSV_TARGET_AVX2 LinesRead lines_before_odd(std::uint64_t all, std::uint64_t odd) {
   const auto read = static_cast<std::uint32_t>(_tzcnt_u64(odd)) / 8;
   for (std::uint32_t k = 1; k < read; ++k) all = _blsr_u64(all);
-  next = read > 0 ? _tzcnt_u64(all) + 1 : 0;
-  return read;
+  return {read, read > 0 ? _tzcnt_u64(all) + 1 : 0};
 }
 
 template <bool crlf>
@@ -144,8 +148,11 @@ WAVCSV_TARGET_AVX2 inline std::uint32_t read_window(const std::uint8_t* w, std::
   std::uint64_t odd = store_eight_lines<crlf>(w, ends, out);
   const std::uint64_t last = eight ? ends[7] : ends[3];
   if (!eight) odd &= 0xFFFFFFFF;
-  if (odd != 0) [[unlikely]]
-    return lines_before_odd(all, odd, next);
+  if (odd != 0) [[unlikely]] {
+    const LinesRead read = lines_before_odd(all, odd);
+    next = read.next;
+    return read.lines;
+  }
   next = last + 1;
   return eight ? 8 : 4;
 }
