@@ -2,7 +2,7 @@
 // number seven bytes at the most ("-123456" or "1234567"). Such a line is read from one eight-byte load, without a
 // loop over its bytes, by the small steps below, each named for what it does (as fast_float names
 // parse_eight_digits); the loops of sample_scanner.cpp read such lines two at a time. On a processor with AVX2
-// the lines are found 64 bytes at a time instead and four are read at once (sample_scanner_avx2.cpp); which
+// the lines are found 64 bytes at a time instead and eight (or four) are read at once (sample_scanner_avx2.cpp); which
 // lines that way takes is told by the masks of a window, below. Any other line is left to the general way of
 // csv_reader.cpp.
 #pragma once
@@ -110,37 +110,22 @@ inline bool read_fast_line(const std::uint8_t*& q, std::uint32_t& sample) {
 
 // --- Windows of 64 bytes, for the AVX2 way ------------------------------------------------------------------
 
-// The bytes of a window of 64 bytes that the fast lines hold, one bit a byte (bit i for the window's byte i).
+// The line ends of a window of 64 bytes, one bit a byte (bit i for the window's byte i): its LFs and its CRs.
 struct WindowMasks {
   std::uint64_t lfs;
-  std::uint64_t digits;
-  std::uint64_t minuses;
+  std::uint64_t crs;
 };
 
-// The bits of the bytes that are followed by seven more of `bits`, from the same eight-byte run.
-constexpr std::uint64_t runs_of_eight(std::uint64_t bits) {
-  bits &= bits >> 1;
-  bits &= bits >> 2;
-  return bits & bits >> 4;
-}
-
-// The lines that a window which starts at a line start ends whole, up to its last LF: the mask of their LFs when
-// each is a fast line that ends as `crlf` says, else 0 (none, or the lines are left to the loops of one line after
-// the other). The bytes after the last LF do not count. A fast line holds digits, a minus at its start and its line
-// end; so the bytes that are none of LF, digit and minus are the CRs of CR LF lines, each right before an LF. (Any
-// such byte there is taken as the CR: after the number, the rest of a line is passed over, and the sample is the
-// same.)
+// The LFs of the lines that a window which starts at a line start ends as `crlf` says, up to the first LF that
+// ends another way (an LF without its CR, for CR LF lines) or an empty line (a line end alone). Whether each of
+// these lines is a fast line is told from its eight bytes (sample_scanner_avx2.cpp).
 template <bool crlf>
-constexpr std::uint64_t whole_fast_lines(const WindowMasks& m) {
-  if (m.lfs == 0) return 0;
-  const std::uint64_t up_to_last_lf = ~std::uint64_t{0} >> std::countl_zero(m.lfs);
-  const std::uint64_t starts = m.lfs << 1 | 1;
-  const std::uint64_t crs = crlf ? m.lfs >> 1 : 0;
-  std::uint64_t stray = ~(m.digits | m.lfs | m.minuses) ^ crs;  // another byte, or a CR missing before an LF
-  stray |= m.minuses & ~starts;                                 // a minus inside a line
-  stray |= starts & ~(m.digits | m.minuses);                    // a line that is a line end alone
-  stray |= runs_of_eight(~(m.lfs | crs));                       // a number of eight bytes or more
-  return (stray & up_to_last_lf) == 0 ? m.lfs : 0;
+constexpr std::uint64_t line_ends(const WindowMasks& m) {
+  constexpr unsigned end = crlf ? 2 : 1;  // the bytes of a line end
+  // The window starts after an LF.
+  std::uint64_t stop = m.lfs & (m.lfs << end | std::uint64_t{1} << (end - 1));
+  if constexpr (crlf) stop |= m.lfs & ~(m.crs << 1);
+  return m.lfs & ((stop & (0 - stop)) - 1);
 }
 
 // Reads up to `n` fast lines from `p`, which has longest_fast_line * n bytes after it, and stores each sample low
@@ -158,12 +143,19 @@ std::uint32_t read_fast_lines(platform::LoopForm form, const std::uint8_t*& p, s
 template <bool crlf>
 WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, std::uint8_t* out, std::uint32_t n);
 
-// For the tests, the steps of that way alone: the masks of the 64 bytes at `w`; and the samples of four fast
-// lines that end `ends` bytes on from `w` (each after an LF, all within the 64 bytes), stored low byte first at
-// `out` (eight bytes).
+// For the tests, the steps of that way alone: the masks of the 64 bytes at `w`; the number of the lines of the
+// window at `w` (after an LF) that that way takes at once, eight, four or fewer up to the first line that is no
+// fast line; and
+// the samples of four fast lines that end `ends` bytes on from `w` (each after an LF, all within the 64 bytes),
+// stored low byte first at `out` (eight bytes).
 WAVCSV_TARGET_AVX2 WindowMasks window_masks_avx2(const std::uint8_t* w);
+WAVCSV_TARGET_AVX2 std::uint32_t fast_lines_of_window_avx2(const std::uint8_t* w, bool crlf);
 WAVCSV_TARGET_AVX2 void store_four_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[4], bool crlf,
                                               std::uint8_t* out);
+// The same for eight lines, stored at `out` (16 bytes); returns the marks of the lines that are no fast line, eight
+// bits a line (see store_eight_lines).
+WAVCSV_TARGET_AVX2 std::uint64_t store_eight_lines_avx2(const std::uint8_t* w, const std::uint64_t (&ends)[8],
+                                                        bool crlf, std::uint8_t* out);
 #endif
 
 }  // namespace wavcsv::scanner

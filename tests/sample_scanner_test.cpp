@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -73,84 +74,38 @@ TEST(FastLine, ValueOfDigitsHoldsTheLow16BitsOfEveryNumber) {
 scanner::WindowMasks masks_of(const std::string& window) {
   scanner::WindowMasks m{};
   for (std::size_t i = 0; i < 64; ++i) {
-    auto c = static_cast<unsigned char>(window[i]);
     std::uint64_t bit = std::uint64_t{1} << i;
-    if (c == '\n') m.lfs |= bit;
-    if (c >= '0' && c <= '9') m.digits |= bit;
-    if (c == '-') m.minuses |= bit;
+    if (window[i] == '\n') m.lfs |= bit;
+    if (window[i] == '\r') m.crs |= bit;
   }
   return m;
 }
 
-std::uint64_t whole_fast_lines(const std::string& window, bool crlf) {
-  scanner::WindowMasks m = masks_of(window);
-  return crlf ? scanner::whole_fast_lines<true>(m) : scanner::whole_fast_lines<false>(m);
-}
-
-TEST(Window, RunsOfEightAreTheBitsThatSevenMoreFollow) {
-  struct Row {
-    std::uint64_t bits;
-    std::uint64_t runs;
-  } rows[] = {
-      {0xFF, 0x1},
-      {0x1FF, 0x3},
-      {0x7F, 0},
-      {0xFEFF, 0x1},
-      {0xFF00FF, 0x10001},
-      {0xFF00000000000000, 0x100000000000000},
-      {~0ull, 0x1FFFFFFFFFFFFFF},
-      {0xFF7FFFFFFFFFFFFF, 0x100FFFFFFFFFFFF},
-      {0, 0},
-  };
-  for (const Row& row : rows) EXPECT_EQ(scanner::runs_of_eight(row.bits), row.runs) << std::hex << row.bits;
-}
-
-// A window starts at a line start; its lines up to its last LF are taken whole, or none of them. The bytes after
-// the last LF are filled up to 64 with 'x' (a line the fast way does not take, which does not count).
-TEST(Window, TakesItsLinesWholeWhenEachIsAFastLine) {
+// A window starts at a line start, after an LF; its line ends are its LFs up to the first that ends another way or
+// an empty line.
+TEST(Window, LineEndsStopAtTheFirstOfAnotherFormOrAnEmptyLine) {
   struct Row {
     const char* text;
     bool crlf;
-    bool taken;
+    std::uint64_t ends;
   } rows[] = {
-      // clang-format off
-      {"1\n-2\n345\n-6789\n1234567\n-123456\n0\n-0\n", false, true},
-      {"1\n-\n2\n", false, true},                 // a lone minus: the sample 0, as the rules read it
-      {"1234567\n9999999999", false, true},       // a long line after the last LF does not count
-      {"12345678\n", false, false},               // eight digits
-      {"-1234567\n", false, false},               // eight bytes with the minus
-      {"1\n\n2\n", false, false},                 // an empty line
-      {"\n1\n", false, false},
-      {"1\n+2\n", false, false},
-      {"1\n2-3\n", false, false},                 // a minus inside a line
-      {"1\n--2\n", false, false},
-      {"1\n 2\n", false, false},
-      {"1\n2 \n", false, false},
-      {"1\n2\r\n", false, false},                 // a CR LF line among LF lines
-      {"1\r\n-2\r\n1234567\r\n-123456\r\n-\r\n", true, true},
-      {"1\r\n2\n", true, false},                  // an LF line among CR LF lines
-      {"1\r2\r\n", true, false},                  // a CR without its LF
-      {"1\r\r\n", true, false},
-      {"\r\n1\r\n", true, false},                 // an empty line
-      {"12345678\r\n", true, false},
-      {"-1234567\r\n", true, false},
-      {"1\r\n2-\r\n", true, false},
-      {"12x\n", true, true},                      // any other byte in the CR's place: the same sample 12
-      {"12-\n", true, false},                     // but not a minus
-      {"123\n", true, false},                     // nor a digit
-      {"1234567890123456789012345678901234567890123456789012345678901234", false, false},  // no LF
-      // clang-format on
+      {"1\n-2\n", false, 0b10010},
+      {"1\n\n2\n", false, 0b10},  // an empty line
+      {"\n1\n", false, 0},        // an empty line first
+      {"1\r\n2\r\n", false, 0b100100},
+      {"1\r\n2\r\n", true, 0b100100},
+      {"1\r\n2\n3\r\n", true, 0b100},   // an LF without its CR
+      {"1\r\n\r\n2\r\n", true, 0b100},  // an empty line
+      {"\r\n1\r\n", true, 0},           // an empty line first
+      {"\n1\r\n", true, 0},
   };
   for (const Row& row : rows) {
     std::string window = row.text;
     window.resize(64, 'x');
-    EXPECT_EQ(whole_fast_lines(window, row.crlf), row.taken ? masks_of(window).lfs : 0)
+    scanner::WindowMasks m = masks_of(window);
+    EXPECT_EQ(row.crlf ? scanner::line_ends<true>(m) : scanner::line_ends<false>(m), row.ends)
         << (row.crlf ? "CR LF: " : "LF: ") << row.text;
   }
-  // 32 lines, the last LF the window's last byte.
-  std::string ones;
-  for (int i = 0; i < 32; ++i) ones += "1\n";
-  EXPECT_EQ(whole_fast_lines(ones, false), 0xAAAAAAAAAAAAAAAA);
 }
 
 #if WAVCSV_AVX2_BUILT
@@ -166,10 +121,61 @@ TEST(Window, Avx2MasksMarkEveryByteInEveryPlace) {
         scanner::WindowMasks got = scanner::window_masks_avx2(reinterpret_cast<const std::uint8_t*>(window.data()));
         scanner::WindowMasks want = masks_of(window);
         ASSERT_EQ(got.lfs, want.lfs) << "byte " << b << " at " << at;
-        ASSERT_EQ(got.digits, want.digits) << "byte " << b << " at " << at;
-        ASSERT_EQ(got.minuses, want.minuses) << "byte " << b << " at " << at;
+        ASSERT_EQ(got.crs, want.crs) << "byte " << b << " at " << at;
       }
     }
+  }
+}
+
+// The lines the AVX2 way takes from a window at once: eight where they are all fast lines (the text below is
+// followed by more of them, "7" and the line end, up to the window's 64 bytes), else those before the first that
+// is not; four where the window ends only four to seven lines.
+TEST(Window, Avx2TakesItsFirstLinesWhileEachIsAFastLine) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  struct Row {
+    std::string text;
+    bool crlf;
+    std::uint32_t taken;
+  } rows[] = {
+      // clang-format off
+      {"1\n-2\n345\n-6789\n1234567\n-123456\n0\n-0\n", false, 8},
+      {"1\n-\n2\n", false, 8},                   // a lone minus: the sample 0, as the rules read it
+      {"1234567\n9999999999\n", false, 1},        // a long line
+      {"12345678\n", false, 0},                  // eight digits
+      {"-1234567\n", false, 0},                  // eight bytes with the minus
+      {"1\n\n2\n", false, 0},                    // an empty line ends the lines: one left, fewer than four
+      {"\n1\n", false, 0},
+      {"1\n+2\n", false, 1},
+      {"1\n2-3\n", false, 1},                    // a minus inside a line
+      {"1\n--2\n", false, 1},
+      {"1\n 2\n", false, 1},
+      {"1\n2 \n", false, 1},
+      {"1\n2\r\n", false, 1},                    // a CR LF line among LF lines
+      {"1\n-2\n3\n-4\n5\n6\n7-\n", false, 6},       // the seventh line odd
+      {"1\r\n-2\r\n1234567\r\n-123456\r\n-\r\n", true, 8},
+      {"1\r\n2\n", true, 0},                     // an LF line among CR LF lines ends them
+      {"1\r2\r\n", true, 0},                     // a CR without its LF
+      {"1\r\r\n", true, 0},
+      {"\r\n1\r\n", true, 0},                    // an empty line
+      {"12345678\r\n", true, 0},
+      {"-1234567\r\n", true, 0},
+      {"1\r\n2-\r\n", true, 1},
+      {"12x\n", true, 0},                        // no CR before the LF
+      {"12-\n", true, 0},
+      {"123\n", true, 0},
+      {"1234567\n1234567\n1234567\n1234567\n1234567\n1234567\n1234567\n12345678", false, 4},  // seven LFs
+      {"-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n1234567x", true, 4},
+      {"1\n2\n3\n12345678901234567890123456789012345678901234567890123456789", false, 0},  // three LFs
+      {std::string(64, '1'), false, 0},          // no LF
+      // clang-format on
+  };
+  for (const Row& row : rows) {
+    std::string window = row.text;
+    while (window.size() < 64) window += row.crlf ? "7\r\n" : "7\n";
+    window = (row.crlf ? "123456\r\n" : "1234567\n") + window.substr(0, 64);
+    EXPECT_EQ(scanner::fast_lines_of_window_avx2(reinterpret_cast<const std::uint8_t*>(window.data()) + 8, row.crlf),
+              row.taken)
+        << (row.crlf ? "CR LF: " : "LF: ") << row.text;
   }
 }
 
@@ -217,6 +223,41 @@ TEST(FourLines, Avx2SamplesAreTheLow16BitsOfEachNumber) {
         EXPECT_EQ(four_samples(four_lines(before, row.lines, crlf), crlf), row.samples)
             << row.lines[0] << " " << row.lines[1] << " " << row.lines[2] << " " << row.lines[3]
             << (crlf ? " CR LF" : " LF");
+      }
+    }
+  }
+}
+
+// Eight lines at once are the two fours of the rows above side by side, every row after every other, each line's
+// eight bytes holding the end of the line before it.
+TEST(EightLines, Avx2SamplesAreThoseOfTheirTwoFours) {
+  if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
+  const std::string fours[][4] = {
+      {"0", "-0", "-", "7"},
+      {"1234567", "-123456", "32767", "-32768"},
+      {"65535", "65536", "9999999", "-999999"},
+      {"0000001", "-000010", "-5", "3"},
+      {"1", "-2", "3", "-4"},
+  };
+  for (bool crlf : {false, true}) {
+    for (const auto& a : fours) {
+      for (const auto& b : fours) {
+        std::string bytes = "-9\n-8\n-\n";
+        std::uint64_t ends[8];
+        std::array<std::uint16_t, 8> expected{};
+        for (int k = 0; k < 8; ++k) {
+          const std::string& line = k < 4 ? a[k] : b[k - 4];
+          bytes += line + (crlf ? "\r\n" : "\n");
+          ends[k] = bytes.size() - 1 - 8;
+          expected[k] = static_cast<std::uint16_t>(line == "-" ? 0 : std::stol(line));
+        }
+        bytes.resize(std::max<std::size_t>(bytes.size(), 8 + 64), 'x');
+        std::uint8_t out[16];
+        scanner::store_eight_lines_avx2(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 8, ends, crlf, out);
+        std::array<std::uint16_t, 8> got;
+        for (int k = 0; k < 8; ++k) got[k] = static_cast<std::uint16_t>(out[2 * k] | out[2 * k + 1] << 8);
+        EXPECT_EQ(got, expected) << a[0] << " " << a[1] << " " << a[2] << " " << a[3] << " | " << b[0] << " " << b[1]
+                                 << " " << b[2] << " " << b[3] << (crlf ? " CR LF" : " LF");
       }
     }
   }
@@ -311,26 +352,28 @@ bool processor_runs_avx2() {
   return popcnt && (b >> 3 & 1) != 0 && (b >> 5 & 1) != 0 && (b >> 8 & 1) != 0;  // BMI1, AVX2, BMI2
 }
 
-// read_fast_lines goes the way of the form it is given. The two ways give the same samples; they differ in what
-// they leave to the general way, which here shows which one ran: among CR LF lines, the windows take any byte but a
-// digit, a minus or an LF in the place of a CR ("12x\n", the sample 12), where the other way stops.
+// read_fast_lines goes the way of the form it is given. The two ways read the same lines and give the same
+// samples; they differ in what they store beyond them, which here shows which one ran: the windows store eight
+// samples at once, those of the lines after the first that is no fast line too, where the other way stores only
+// the samples of the lines it reads.
 TEST(LoopForm, FastLinesGoTheWayOfTheFormGiven) {
   if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
   using wavcsv::platform::LoopForm;
-  std::string text = "1234567\r\n";
-  for (int i = 0; i < 40; ++i) text += "12x\n";
+  std::string text = "1234567\n";
+  for (int i = 0; i < 5; ++i) text += "1\n";
+  for (int i = 0; i < 35; ++i) text += "x\n";
   text.resize(scanner::longest_fast_line * 41, 'x');
   for (LoopForm form : {LoopForm::portable, LoopForm::avx2, LoopForm::portable}) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::vector<std::uint8_t> out(2 * 41);
-    bool crlf = true;
+    std::vector<std::uint8_t> out(2 * 41, 0xAA);
+    bool crlf = false;
     std::uint32_t got = scanner::read_fast_lines(form, p, out.data(), 41, crlf);
-    if (form == LoopForm::avx2) {
-      EXPECT_GT(got, 1u) << "the windows stopped at the first such line";
-    } else {
-      EXPECT_EQ(got, 1u) << "the portable way went on past the first such line";
-    }
-    for (std::uint32_t i = 1; i < got; ++i) ASSERT_EQ(out[2 * i] | out[2 * i + 1] << 8, 12) << "line " << i;
+    ASSERT_EQ(got, 6u);
+    EXPECT_EQ(out[0] | out[1] << 8, 1234567 & 0xFFFF);
+    for (std::uint32_t i = 1; i < got; ++i) ASSERT_EQ(out[2 * i] | out[2 * i + 1] << 8, 1) << "line " << i;
+    const bool stored_beyond = std::any_of(out.begin() + 2 * got, out.end(), [](std::uint8_t b) { return b != 0xAA; });
+    EXPECT_EQ(stored_beyond, form == LoopForm::avx2)
+        << (form == LoopForm::avx2 ? "the windows stored no more than the lines" : "the portable way stored more");
   }
 }
 

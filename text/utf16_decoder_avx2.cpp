@@ -14,6 +14,23 @@ template <bool big_endian>
 WAVCSV_TARGET_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out) {
   const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(big_endian ? 0x80FF : 0xFF80));
   std::size_t i = 0;
+  // 64 units a turn while they are all ASCII, then 32.
+  for (; units - i >= 64; i += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
+    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 64));
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 96));
+    if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), beyond_ascii)) break;
+    if constexpr (big_endian) {
+      a = _mm256_srli_epi16(a, 8);
+      b = _mm256_srli_epi16(b, 8);
+      c = _mm256_srli_epi16(c, 8);
+      d = _mm256_srli_epi16(d, 8);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(c, d), 0xD8));
+  }
   for (; units - i >= 32; i += 32) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
