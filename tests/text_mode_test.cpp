@@ -50,6 +50,15 @@ const FilterRow filter_rows[] = {
     {"a\x1A\r\n", "a"},
     {"1\0\r\0\n"s, "1\0\r\0\n"s},  // a zero is a byte as any other
     {"", ""},
+    // Long enough to be taken eight bytes at a time: pairs at every place of a word, four of them in one, a pair
+    // whose LF is the first byte of the next word, a CR CR LF across two words, a 0x1A after whole words.
+    {"\r\n\r\n\r\n\r\n\r\n\r\n", "\n\n\n\n\n\n"},
+    {"1\r\n-2\r\n33\r\n-444\r\n5555\r\n", "1\n-2\n33\n-444\n5555\n"},
+    {"1234567\r\n89", "1234567\n89"},
+    {"123456\r\r\n789", "123456\r\n789"},
+    {"\r\r\r\r\r\r\r\r\r\r\n", "\r\r\r\r\r\r\r\r\r\n"},
+    {"\n\r\n\r\n\r\r\n\r\n\r", "\n\n\n\r\n\n\r"},
+    {"12345678\r\n12345678\x1A\r\n", "12345678\n12345678"},
 };
 // clang-format on
 
