@@ -22,9 +22,14 @@ inline std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
 // returns the end of the bytes kept, which lie from `bytes` on. Eight bytes at a time: the CRs of a word that
 // come right before an LF are taken out, highest first, and the word's kept bytes stored where the kept bytes
 // end; the store never reaches a byte not yet read.
-std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after) {
+std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platform::LoopForm form) {
   std::uint8_t* kept = bytes;
   std::size_t i = 0;
+#if WAVCSV_AVX2_BUILT
+  if (form == platform::LoopForm::avx2) i = drop_pair_crs_avx2(bytes, n, kept);
+#else
+  static_cast<void>(form);
+#endif
   for (; i + 9 <= n; i += 8) {
     std::uint64_t w = load_le64(bytes + i);
     std::uint64_t pairs = bytes_equal(w, '\r') & bytes_equal(load_le64(bytes + i + 1), '\n');
@@ -83,7 +88,7 @@ std::size_t TextModeFilter::read(std::uint8_t* out, std::size_t n) {
       text = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes);
       below_ended = true;
     }
-    const std::uint8_t* kept = drop_pair_crs(bytes, text, text < have ? end_of_text : ahead_);
+    const std::uint8_t* kept = drop_pair_crs(bytes, text, text < have ? end_of_text : ahead_, form_);
     made += static_cast<std::size_t>(kept - bytes);
     ended_ = below_ended;
   }
