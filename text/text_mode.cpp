@@ -2,7 +2,6 @@
 #include "text/text_mode.h"
 
 #include <bit>
-#include <cstring>
 
 #include "streams/little_endian.h"
 
@@ -18,11 +17,12 @@ inline std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
   return ~(((x & low7) + low7) | x) & ~low7;
 }
 
-// Drops the CR of each CR LF pair in the `n` bytes at `bytes`, the byte after them being `after` (-1: none);
-// returns the end of the bytes kept, which lie from `bytes` on. Eight bytes at a time: the CRs of a word that
-// come right before an LF are taken out, highest first, and the word's kept bytes stored where the kept bytes
-// end; the store never reaches a byte not yet read.
-std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platform::LoopForm form) {
+// Drops the CR of each CR LF pair in the `n` bytes at `bytes`, the byte after them being `after` (-1: none), up to
+// the first 0x1A, which ends the text: `ended` is set then. Returns the end of the bytes kept, which lie from
+// `bytes` on. Eight bytes at a time while they hold no 0x1A: the CRs of a word that come right before an LF are
+// taken out, highest first, and the word's kept bytes stored where the kept bytes end; the store never reaches a
+// byte not yet read.
+std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platform::LoopForm form, bool& ended) {
   std::uint8_t* kept = bytes;
   std::size_t i = 0;
 #if WAVCSV_AVX2_BUILT
@@ -32,6 +32,7 @@ std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platf
 #endif
   for (; i + 9 <= n; i += 8) {
     std::uint64_t w = load_le64(bytes + i);
+    if (bytes_equal(w, end_of_text) != 0) break;
     std::uint64_t pairs = bytes_equal(w, '\r') & bytes_equal(load_le64(bytes + i + 1), '\n');
     const unsigned dropped = static_cast<unsigned>(std::popcount(pairs));
     while (pairs != 0) {
@@ -45,6 +46,10 @@ std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platf
   }
   for (; i < n; ++i) {
     const std::uint8_t b = bytes[i];
+    if (b == end_of_text) {
+      ended = true;
+      break;
+    }
     const int next = i + 1 < n ? bytes[i + 1] : after;
     if (b == '\r' && next == '\n') continue;
     *kept++ = b;
@@ -83,12 +88,7 @@ std::size_t TextModeFilter::read(std::uint8_t* out, std::size_t n) {
         below_ended = true;
       }
     }
-    std::size_t text = have;  // the bytes before a 0x1A
-    if (const void* end = std::memchr(bytes, end_of_text, have)) {
-      text = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes);
-      below_ended = true;
-    }
-    const std::uint8_t* kept = drop_pair_crs(bytes, text, text < have ? end_of_text : ahead_, form_);
+    const std::uint8_t* kept = drop_pair_crs(bytes, have, ahead_, form_, below_ended);
     made += static_cast<std::size_t>(kept - bytes);
     ended_ = below_ended;
   }

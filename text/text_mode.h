@@ -35,8 +35,9 @@ class TextModeFilter final : public ByteSource {
 
 #if WAVCSV_AVX2_BUILT
 // The AVX2 way of dropping the CRs of CR LF pairs (text_mode_avx2.cpp): the `n` bytes at `bytes` sixteen at a time
-// while the byte after the sixteen is among them too, their kept bytes stored from `kept` on, which never lies
-// after the bytes still to be read and is moved to the end of those stored. Returns the number of bytes taken.
+// while the byte after the sixteen is among them too and the sixteen hold no 0x1A, their kept bytes stored from `kept`
+// on, which never lies after the bytes still to be read and is moved to the end of those stored. Returns the number of
+// bytes taken.
 WAVCSV_TARGET_AVX2 std::size_t drop_pair_crs_avx2(std::uint8_t* bytes, std::size_t n, std::uint8_t*& kept);
 #endif
 

@@ -35,10 +35,12 @@ constexpr std::array<std::uint64_t, 256> kept_order = make_kept_order();
 WAVCSV_TARGET_AVX2 std::size_t drop_pair_crs_avx2(std::uint8_t* bytes, std::size_t n, std::uint8_t*& kept) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i end_of_text = _mm_set1_epi8(0x1A);
   std::uint8_t* out = kept;
   std::size_t i = 0;
   for (; n - i >= 17; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, end_of_text)) != 0) break;
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
     const auto pairs =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(next, lf))));
