@@ -83,7 +83,7 @@ BlockReader& CsvText::open(BlockReader& input, FileForm form) {
   Encoding encoding = chosen_by_first_block(input);
   BlockReader* bytes = &input;
   if (form == FileForm::text_mode && !is_utf16(encoding)) {
-    if (!text_mode_) text_mode_ = std::make_unique<TextModeBytes>();
+    if (!text_mode_) text_mode_ = std::make_unique<TextModeBytes>(form_);
     text_mode_->filter.start(input);
     text_mode_->reader.attach(text_mode_->filter);
     bytes = &text_mode_->reader;

@@ -36,6 +36,7 @@ class CsvText {
  private:
   // A file's text-mode bytes, read block by block for the choice of its encoding.
   struct TextModeBytes {
+    explicit TextModeBytes(platform::LoopForm form) : filter(form) {}
     TextModeFilter filter;
     BlockReader reader;
   };

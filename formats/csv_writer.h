@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -26,12 +27,22 @@ std::array<char, 4> comment_chars(std::uint32_t value);
 using CodeLine = Pattern<int, char, char, char, char>;
 using NumberLine = Pattern<int>;
 
+// Where a line of the file ends: CR LF on Windows, as a text file's lines end there (the programs write their
+// files as bytes and put the CR themselves), LF elsewhere.
+#if defined(_WIN32)
+inline constexpr bool lines_end_in_cr_lf = true;
+#else
+inline constexpr bool lines_end_in_cr_lf = false;
+#endif
+
 // Puts the header line of `field`, whose value is `value`, into `out` as snprintf does (cut to fit, a zero after
-// it); returns the length of the whole line.
+// it), its LF as the file's line end; returns the length of the whole line.
 int put_header_line(std::span<char> out, const CodeLine& pattern, HeaderField field, std::uint32_t value);
 int put_header_line(std::span<char> out, const NumberLine& pattern, HeaderField field, std::uint32_t value);
 
-// A sample line: the low seven bytes hold the text ("-32768\n" at the longest), the top byte its length.
+// A sample line: the low seven bytes hold the text ("-32768\n" at the longest), the top byte its length. With
+// CR LF line ends the text takes all eight bytes ("-32768\r\n"): its length is that of the word up to its
+// highest byte that is not zero, the LF.
 struct SampleLines {
   std::array<std::uint64_t, 65536> entry;
 };
@@ -43,6 +54,7 @@ inline std::uint64_t sample_line_entry(std::uint16_t sample) { return sample_lin
 // Writes the line of table entry `e` at `out`; 8 bytes must be writable there. Returns the end of the line.
 inline char* put_line_entry(char* out, std::uint64_t e) {
   for (unsigned i = 0; i < 8; ++i) out[i] = static_cast<char>(e >> (8 * i));
+  if constexpr (lines_end_in_cr_lf) return out + (std::bit_width(e) + 7) / 8;
   return out + (e >> 56);
 }
 

@@ -141,10 +141,10 @@ enum class TextKind : std::uint8_t { program, name };
 std::uint64_t steady_milliseconds();
 
 // A standard stream as the console sees it. A pipe, a file or a memory stream takes the bytes exactly as they
-// are written. A terminal (a console on Windows) may want them in another encoding: a POSIX terminal gets the
-// program's text in its locale's character set (UTF-8 under the C and POSIX locales; as it is under Shift_JIS),
-// and a Windows console gets all text as UTF-16 through WriteConsoleW, so it reads right whatever the
-// console's code page is.
+// are written (on Windows each LF as CR LF, as there in text mode). A terminal (a console on Windows) may want
+// them in another encoding: a POSIX terminal gets the program's text in its locale's character set (UTF-8 under
+// the C and POSIX locales; as it is under Shift_JIS), and a Windows console gets all text as UTF-16 through
+// WriteConsoleW, so it reads right whatever the console's code page is.
 class ConsoleStream {
  public:
   // At most this many bytes of the terminal's form for each byte of text (a half-width katakana, one byte in
@@ -171,7 +171,8 @@ class ConsoleStream {
   bool terminal_ = false;
   bool converts_ = false;
 #if defined(_WIN32)
-  void* console_ = nullptr;  // the console's HANDLE, which WriteConsoleW writes to
+  void* console_ = nullptr;        // the console's HANDLE, which WriteConsoleW writes to
+  bool widens_line_ends_ = false;  // a pipe or a file that the C runtime had in text mode: LF is written as CR LF
 #else
   void* converter_ = nullptr;  // the iconv_t from code page 932 to the terminal's encoding
   bool to_utf8_ = false;       // that encoding is UTF-8

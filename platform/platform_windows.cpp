@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32.h"
@@ -319,12 +320,16 @@ std::uint64_t steady_milliseconds() { return GetTickCount64(); }
 
 // A console takes UTF-16 through WriteConsoleW, which shows every character whatever the console's code page
 // is; the handle stays with the stream. A redirected stream (GetConsoleMode fails on it) keeps its bytes.
+// A pipe or a file is written as bytes, a block at a time: the program's LFs become CR LF here, as the C
+// runtime's text mode (in which the standard streams start) would make them a few bytes at a time, and every
+// other byte (the CR that ends a progress text too) stays as it is.
 ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   HANDLE h = handle_of(stream);
   DWORD mode = 0;
   terminal_ = h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
   converts_ = terminal_;
   console_ = h;
+  if (h != INVALID_HANDLE_VALUE && !terminal_) widens_line_ends_ = _setmode(_fileno(stream), _O_BINARY) == _O_TEXT;
 }
 
 ConsoleStream::~ConsoleStream() = default;
@@ -343,7 +348,17 @@ char* ConsoleStream::convert(std::string_view text, TextKind kind, char* out) {
 
 void ConsoleStream::write(const char* data, std::size_t n) {
   if (!converts_) {
-    std::fwrite(data, 1, n, stream_);
+    if (!widens_line_ends_ || std::memchr(data, '\n', n) == nullptr) {
+      std::fwrite(data, 1, n, stream_);
+      return;
+    }
+    std::string widened;
+    widened.reserve(2 * n);
+    for (const char* end = data + n; data != end; ++data) {
+      if (*data == '\n') widened += '\r';
+      widened += *data;
+    }
+    std::fwrite(widened.data(), 1, widened.size(), stream_);
     return;
   }
   auto h = static_cast<HANDLE>(console_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/csv_text.h"
+#include "loop_forms.h"
 #include "platform/loop_form.h"
 #include "streams/byte_io.h"
 #include "support.h"
@@ -50,6 +51,18 @@ const FilterRow filter_rows[] = {
     {"a\x1A\r\n", "a"},
     {"1\0\r\0\n"s, "1\0\r\0\n"s},  // a zero is a byte as any other
     {"", ""},
+    // Long enough to be taken eight bytes at a time: pairs at every place of a word, four of them in one, a pair
+    // whose LF is the first byte of the next word, a CR CR LF across two words, a 0x1A after whole words.
+    {"\r\n\r\n\r\n\r\n\r\n\r\n", "\n\n\n\n\n\n"},
+    {"1\r\n-2\r\n33\r\n-444\r\n5555\r\n", "1\n-2\n33\n-444\n5555\n"},
+    {"1234567\r\n89", "1234567\n89"},
+    {"123456\r\r\n789", "123456\r\n789"},
+    {"\r\r\r\r\r\r\r\r\r\r\n", "\r\r\r\r\r\r\r\r\r\n"},
+    {"\n\r\n\r\n\r\r\n\r\n\r", "\n\n\n\r\n\n\r"},
+    {"12345678\r\n12345678\x1A\r\n", "12345678\n12345678"},
+    // Long enough for sixteen bytes at a time: pairs in both halves, one whose LF is the byte after the sixteen.
+    {"-32768\r\n1\r\n\r\n22\r\r\n\r\n-1\r\n\r\n12345\r\n123456789012345\r\n6\r",
+     "-32768\n1\n\n22\r\n\n-1\n\n12345\n123456789012345\n6\r"},
 };
 // clang-format on
 
@@ -66,12 +79,15 @@ std::string read_in_reads_of(wavcsv::TextModeFilter& filter, std::size_t size) {
   }
 }
 
+// Each test in each form of the filter's loop.
+using TextModeFilterForm = testing_support::InLoopForm;
+
 // Reads of every size from one byte up give the same text.
-TEST(TextModeFilter, ReadsCrLfAsLfAndEndsAtCtrlZInReadsOfEverySize) {
+TEST_P(TextModeFilterForm, ReadsCrLfAsLfAndEndsAtCtrlZInReadsOfEverySize) {
   for (const FilterRow& row : filter_rows) {
     for (std::size_t size = 1; size <= row.bytes.size() + 1; ++size) {
       MemorySource below(row.bytes);
-      wavcsv::TextModeFilter filter;
+      wavcsv::TextModeFilter filter(form());
       filter.start(below);
       EXPECT_EQ(read_in_reads_of(filter, size), row.text)
           << "reads of " << size << " bytes of " << testing::PrintToString(row.bytes);
@@ -81,8 +97,8 @@ TEST(TextModeFilter, ReadsCrLfAsLfAndEndsAtCtrlZInReadsOfEverySize) {
 
 // One filter, input after input, in reads of three bytes: nothing of an input that ended at 0x1A, or after a CR
 // at the end of a read, stays for the next.
-TEST(TextModeFilter, ServesOneInputAfterAnother) {
-  wavcsv::TextModeFilter filter;
+TEST_P(TextModeFilterForm, ServesOneInputAfterAnother) {
+  wavcsv::TextModeFilter filter(form());
   for (int round = 0; round < 2; ++round) {
     for (const FilterRow& row : filter_rows) {
       MemorySource below(row.bytes);
@@ -94,7 +110,7 @@ TEST(TextModeFilter, ServesOneInputAfterAnother) {
 
 // Through a block reader, as the exchange file's text reads it: CR LF pairs cut by the end of the filter's first
 // read (its room a block, the CR the last byte of the bytes it read), and a 0x1A two blocks on.
-TEST(TextModeFilter, ReadsTextOfSeveralBlocks) {
+TEST_P(TextModeFilterForm, ReadsTextOfSeveralBlocks) {
   const std::size_t block = BlockReader::block_size;
   for (std::size_t cr_at : {block - 1, block - 2, block}) {
     std::string bytes(cr_at, '7');
@@ -107,7 +123,7 @@ TEST(TextModeFilter, ReadsTextOfSeveralBlocks) {
     bytes += "5\x1A\x36\r\n";  // 5, 0x1A, 6
     text += "5";
     MemorySource below(bytes);
-    wavcsv::TextModeFilter filter;
+    wavcsv::TextModeFilter filter(form());
     filter.start(below);
     BlockReader reader;
     reader.attach(filter);
@@ -116,6 +132,9 @@ TEST(TextModeFilter, ReadsTextOfSeveralBlocks) {
     EXPECT_TRUE(got == text) << "a CR at " << cr_at;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, TextModeFilterForm, ::testing::ValuesIn(testing_support::loop_forms),
+                         testing_support::loop_form_name);
 
 struct TextRow {
   const char* what;
