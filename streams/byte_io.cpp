@@ -73,7 +73,7 @@ void BlockWriter::attach_open(std::FILE* file, bool closes) {
 }
 
 void BlockWriter::reserve(std::uint64_t bytes) {
-  if (file_ == nullptr || bytes == 0) return;
+  if (file_ == nullptr || bytes < reserve_from) return;
   platform::reserve_room(file_, bytes);
   reserved_ = true;
 }

@@ -141,7 +141,9 @@ class BlockWriter {
   // True when the stream is a file that can be positioned (a regular file; not a pipe, a device or a file that
   // takes every write at its end).
   bool can_write_at() const;
-  // Asks for room for `bytes` more in a regular file, ahead of the writes.
+  // Asks for room for `bytes` more in a regular file, ahead of the writes, where they are reserve_from or more: a
+  // smaller file gains nothing by it (and a file system in memory would zero its pages for nothing).
+  static constexpr std::uint64_t reserve_from = std::uint64_t{16} << 20;
   void reserve(std::uint64_t bytes);
   // After the buffered bytes, writes `n` bytes over those at `offset` (from the first byte written) of such a
   // file and goes back to its end; false once that or any earlier write has failed.

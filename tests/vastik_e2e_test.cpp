@@ -858,11 +858,11 @@ TEST(VastikRun, StandardErrorAndOutputPipesGetRoomForAMiB) {
 }
 
 // Room is reserved ahead of the output file's bytes (its size stays that of the bytes written) and what was not
-// used is given back at the end: the file takes no more of the disk than its bytes. 100,000 samples of 0 make
-// 2 bytes a line, far less than the 7 a line that vastik reserves.
+// used is given back at the end: the file takes no more of the disk than its bytes. 2,500,000 samples of 0 make
+// 2 bytes a line, far less than the 7 a line that vastik reserves (room is reserved for 16 MiB and more).
 TEST(VastikRun, OutputFilesKeepNoReservedRoomPastTheirEnd) {
   ScratchFolder folder;
-  const std::string zeros = make_wav({}, std::string(200000, '\0'));
+  const std::string zeros = make_wav({}, std::string(5000000, '\0'));
   write_file(folder / "in.wav", zeros);
   const struct {
     bool vastik;
