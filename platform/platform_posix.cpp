@@ -57,12 +57,21 @@ void widen_pipe(std::FILE* stream) {
 #endif
 }
 
+namespace {
+
+// The status of the regular file open as `stream`; false for a pipe, a device, a folder or no descriptor.
+bool regular_file_status(std::FILE* stream, struct stat& st) {
+  int fd = fileno(stream);
+  return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 void reserve_room(std::FILE* stream, std::uint64_t bytes) {
 #if defined(FALLOC_FL_KEEP_SIZE)
-  int fd = fileno(stream);
   struct stat st {};
-  if (fd < 0 || bytes == 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes));
+  if (bytes == 0 || !regular_file_status(stream, st)) return;
+  fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes));
 #else
   static_cast<void>(stream);
   static_cast<void>(bytes);
@@ -71,17 +80,15 @@ void reserve_room(std::FILE* stream, std::uint64_t bytes) {
 
 std::uint64_t regular_file_size(std::FILE* stream) {
   struct stat st {};
-  int fd = fileno(stream);
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  if (!regular_file_status(stream, st) || st.st_size < 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 // A truncation to the file's own size frees the blocks past its end.
 void release_room(std::FILE* stream) {
-  int fd = fileno(stream);
   struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (ftruncate(fd, st.st_size) != 0) return;  // the blocks stay reserved: nothing the file holds changes
+  if (!regular_file_status(stream, st)) return;
+  if (ftruncate(fileno(stream), st.st_size) != 0) return;  // the blocks stay reserved: nothing the file holds changes
 }
 
 bool is_directory(std::FILE* stream) {
@@ -91,7 +98,7 @@ bool is_directory(std::FILE* stream) {
 
 bool is_positionable(std::FILE* stream) {
   struct stat st {};
-  return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+  return regular_file_status(stream, st);
 }
 
 bool same_file(std::FILE* stream, const FileName& name) {

@@ -78,9 +78,7 @@ void BlockWriter::reserve(std::uint64_t bytes) {
   reserved_ = true;
 }
 
-bool BlockWriter::can_write_at() const {
-  return file_ != nullptr && origin_.has_value() && platform::is_positionable(file_);
-}
+bool BlockWriter::can_write_at() const { return file_ != nullptr && origin_.has_value(); }
 
 bool BlockWriter::write_at(std::uint64_t offset, const void* data, std::size_t n) {
   if (!flush() || file_ == nullptr || !origin_) return false;

@@ -116,11 +116,7 @@ class BlockWriter {
   ~BlockWriter() { close(); }
 
   // Writes the stream that fopen has just opened, and closes it.
-  void attach(std::FILE* file) {
-    file_ = file;
-    closes_ = true;
-    origin_ = 0;
-  }
+  void attach(std::FILE* file) { attach_open(file, true); }
   // Writes a stream that was open before (standard output): its first byte lands where its file stands now, and
   // write_at counts from there. The writer closes it unless `closes` is false (it then flushes it at close).
   void attach_open(std::FILE* file, bool closes);
