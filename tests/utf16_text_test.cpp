@@ -166,12 +166,12 @@ TEST_P(Utf16Text, PairsCutByTheDecodersPiecesAreOneCharacterEach) {
 }
 
 #if WAVCSV_AVX2_BUILT
-// The AVX2 packing of ASCII units, alone: 32 units at a time up to the 32 that hold a unit with any one of the bits
-// above ASCII set (0x80 to 0x8000) in any of 116 places (the last 20 never packed); their low bytes in order, also
-// written over the units themselves.
+// The AVX2 packing of ASCII units, alone: 128 units at a time and then 32, up to the 32 that hold a unit with any
+// one of the bits above ASCII set (0x80 to 0x8000) in any of 300 places (the last 12 never packed); their low bytes
+// in order, also written over the units themselves.
 TEST(Utf16Runs, Avx2PacksWhole32UnitsUpToTheFirstBeyondAscii) {
   if (!testing_support::runs_avx2()) GTEST_SKIP() << "this processor does not run the AVX2 form";
-  std::vector<std::uint16_t> ascii(116);
+  std::vector<std::uint16_t> ascii(300);
   for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<std::uint16_t>((i * 37 + 11) % 0x80);
   ascii[5] = 0x7F;
   for (bool big_endian : {false, true}) {
@@ -179,12 +179,12 @@ TEST(Utf16Runs, Avx2PacksWhole32UnitsUpToTheFirstBeyondAscii) {
       for (std::size_t at = 0; at < ascii.size(); ++at) {
         std::vector<std::uint16_t> units = ascii;
         if (bit < 16) units[at] = static_cast<std::uint16_t>(units[at] | 1u << bit);
-        // Units of ASCII after the 116, which must not be packed.
+        // Units of ASCII after the 300, which must not be packed.
         auto bytes_of = [&units, big_endian] { return utf16_bytes(units, big_endian) + std::string(64, '\0'); };
         std::string bytes = bytes_of();
-        const std::size_t expected = std::min<std::size_t>(bit < 16 ? at / 32 * 32 : 96, 96);
+        const std::size_t expected = std::min<std::size_t>(bit < 16 ? at / 32 * 32 : 288, 288);
         for (bool in_place : {false, true}) {
-          std::string out(116, '\xAA');
+          std::string out(300, '\xAA');
           auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
           auto* to =
               in_place ? reinterpret_cast<std::uint8_t*>(bytes.data()) : reinterpret_cast<std::uint8_t*>(out.data());
