@@ -26,6 +26,34 @@ WAVCSV_TARGET_AVX2 inline WindowMasks window_masks(const std::uint8_t* w) {
   return {bytes_equal(low, high, '\n'), bytes_equal(low, high, '\r')};
 }
 
+// The line ends of the window at `w`, as line_ends gives them from its masks. Lines that end in CR LF are told
+// apart without the mask of the CRs where every LF of the window comes after a CR (the bytes one before the
+// window's, compared at once): then only an empty line stops them. `w` has a byte before it, the LF that ends the
+// line before the window.
+template <bool crlf>
+WAVCSV_TARGET_AVX2 inline std::uint64_t window_line_ends(const std::uint8_t* w) {
+  if constexpr (crlf) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32));
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf_low = _mm256_cmpeq_epi8(low, lf);
+    const __m256i lf_high = _mm256_cmpeq_epi8(high, lf);
+    const __m256i after_cr_low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w - 1)), cr);
+    const __m256i after_cr_high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 31)), cr);
+    const __m256i bare =
+        _mm256_or_si256(_mm256_andnot_si256(after_cr_low, lf_low), _mm256_andnot_si256(after_cr_high, lf_high));
+    if (!_mm256_testz_si256(bare, bare)) [[unlikely]] {
+      return line_ends<true>(window_masks(w));
+    }
+    const std::uint64_t lfs = byte_marks(lf_low, lf_high);
+    const std::uint64_t stop = lfs & (lfs << 2 | 2);
+    return lfs & ((stop & (0 - stop)) - 1);
+  } else {
+    return line_ends<false>(window_masks(w));
+  }
+}
+
 // The next `count` line ends of `lfs`, which loses them.
 template <std::size_t count>
 WAVCSV_TARGET_AVX2 inline void take_ends(std::uint64_t& lfs, std::uint64_t* ends) {
@@ -177,7 +205,7 @@ WAVCSV_TARGET_AVX2 std::uint32_t read_fast_lines_avx2(const std::uint8_t*& p, st
   // next window starts after them, so that a window takes the same steps whatever the length of its lines.
   if (q - first >= 8) {
     while (left >= 32) {
-      const std::uint64_t lfs = line_ends<crlf>(window_masks(q));
+      const std::uint64_t lfs = window_line_ends<crlf>(q);
       if (_mm_popcnt_u64(lfs) < 4) break;
       std::uint64_t next = 0;
       const std::uint32_t got = read_window<crlf>(q, lfs, o, next);
@@ -217,8 +245,7 @@ WAVCSV_TARGET_AVX2 std::uint64_t store_eight_lines_avx2(const std::uint8_t* w, c
 WAVCSV_TARGET_AVX2 std::uint32_t fast_lines_of_window_avx2(const std::uint8_t* w, bool crlf) {
   std::uint8_t out[16];
   std::uint64_t next = 0;
-  const WindowMasks m = window_masks(w);
-  const std::uint64_t lfs = crlf ? line_ends<true>(m) : line_ends<false>(m);
+  const std::uint64_t lfs = crlf ? window_line_ends<true>(w) : window_line_ends<false>(w);
   if (_mm_popcnt_u64(lfs) < 4) return 0;
   return crlf ? read_window<true>(w, lfs, out, next) : read_window<false>(w, lfs, out, next);
 }

@@ -165,6 +165,7 @@ TEST(Window, Avx2TakesItsFirstLinesWhileEachIsAFastLine) {
       {"123\n", true, 0},
       {"1234567\n1234567\n1234567\n1234567\n1234567\n1234567\n1234567\n12345678", false, 4},  // seven LFs
       {"-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n-12345\r\n1234567x", true, 4},
+      {"123456\r\n123456\r\n123456\r\n123456\r\n12\n", true, 4},  // an LF without its CR in the second half
       {"1\n2\n3\n12345678901234567890123456789012345678901234567890123456789", false, 0},  // three LFs
       {std::string(64, '1'), false, 0},          // no LF
       // clang-format on
