@@ -68,6 +68,10 @@ bool pause_waits(std::FILE* in, std::FILE* err);
 // for a disk file on Windows. A pipe or a device opened by its name there, and any file on POSIX, which has no
 // text mode, give their bytes as they stand.
 bool reads_in_text_mode(std::FILE* stream);
+// Reads up to `n` bytes of `stream` at `out`, fewer only at its end (or on a read error), as fread does. Nothing
+// may read `stream` through its own buffer: on Windows the bytes come from the descriptor, one read a block,
+// where the C runtime's fread cuts a block that is no multiple of its 4 KiB buffer into three reads.
+std::size_t read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n);
 
 // --- File names ---------------------------------------------------------------------------------------------
 

@@ -170,6 +170,9 @@ std::FILE* open_named(const FileName& name, const char* mode) { return std::fope
 
 void set_binary_mode(std::FILE*) {}
 
+// glibc reads a block straight into `out` already.
+std::size_t read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n) { return std::fread(out, 1, n, stream); }
+
 void set_output_mode(std::FILE*, const char*) {}
 
 std::string_view console_form(const FileName& name) { return name.bytes; }

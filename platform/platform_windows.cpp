@@ -287,6 +287,20 @@ std::FILE* open_named(const FileName& name, const char* mode) {
 
 void set_binary_mode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+// The inputs are in binary mode (opened "rb", or standard input set so): _read gives their bytes as they stand.
+// A pipe gives what it holds, so the reads go on to `n` bytes or the end.
+std::size_t read_bytes(std::FILE* stream, std::uint8_t* out, std::size_t n) {
+  const int fd = _fileno(stream);
+  std::size_t got = 0;
+  while (got < n) {
+    const auto piece = static_cast<unsigned>(std::min<std::size_t>(n - got, std::size_t{1} << 30));
+    const int read = _read(fd, out + got, piece);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return got;
+}
+
 void set_output_mode(std::FILE* stream, const char* mode) {
   _setmode(_fileno(stream), std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/platform.h"
+
 namespace wavcsv {
 
 class ByteSource {
@@ -35,7 +37,7 @@ class FileSource final : public ByteSource {
     closes_ = false;
   }
   std::size_t read(std::uint8_t* out, std::size_t n) override {
-    return file_ == nullptr ? 0 : std::fread(out, 1, n, file_);
+    return file_ == nullptr ? 0 : platform::read_bytes(file_, out, n);
   }
 
  private:

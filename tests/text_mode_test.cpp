@@ -86,7 +86,9 @@ using TextModeFilterForm = testing_support::InLoopForm;
 TEST_P(TextModeFilterForm, ReadsCrLfAsLfAndEndsAtCtrlZInReadsOfEverySize) {
   for (const FilterRow& row : filter_rows) {
     for (std::size_t size = 1; size <= row.bytes.size() + 1; ++size) {
-      MemorySource below(row.bytes);
+      MemorySource source(row.bytes);
+      BlockReader below;
+      below.attach(source);
       wavcsv::TextModeFilter filter(form());
       filter.start(below);
       EXPECT_EQ(read_in_reads_of(filter, size), row.text)
@@ -99,9 +101,11 @@ TEST_P(TextModeFilterForm, ReadsCrLfAsLfAndEndsAtCtrlZInReadsOfEverySize) {
 // at the end of a read, stays for the next.
 TEST_P(TextModeFilterForm, ServesOneInputAfterAnother) {
   wavcsv::TextModeFilter filter(form());
+  BlockReader below;
   for (int round = 0; round < 2; ++round) {
     for (const FilterRow& row : filter_rows) {
-      MemorySource below(row.bytes);
+      MemorySource source(row.bytes);
+      below.attach(source);
       filter.start(below);
       EXPECT_EQ(read_in_reads_of(filter, 3), row.text) << testing::PrintToString(row.bytes);
     }
@@ -122,7 +126,9 @@ TEST_P(TextModeFilterForm, ReadsTextOfSeveralBlocks) {
     }
     bytes += "5\x1A\x36\r\n";  // 5, 0x1A, 6
     text += "5";
-    MemorySource below(bytes);
+    MemorySource source(bytes);
+    BlockReader below;
+    below.attach(source);
     wavcsv::TextModeFilter filter(form());
     filter.start(below);
     BlockReader reader;

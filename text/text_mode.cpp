@@ -1,6 +1,7 @@
 // The text-mode filter: CR LF as LF, the end at 0x1A.
 #include "text/text_mode.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "streams/little_endian.h"
@@ -17,13 +18,13 @@ inline std::uint64_t bytes_equal(std::uint64_t w, std::uint8_t b) {
   return ~(((x & low7) + low7) | x) & ~low7;
 }
 
-// Drops the CR of each CR LF pair in the `n` bytes at `bytes`, the byte after them being `after` (-1: none), up to
-// the first 0x1A, which ends the text: `ended` is set then. Returns the end of the bytes kept, which lie from
-// `bytes` on. Eight bytes at a time while they hold no 0x1A: the CRs of a word that come right before an LF are
-// taken out, highest first, and the word's kept bytes stored where the kept bytes end; the store never reaches a
-// byte not yet read.
-std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platform::LoopForm form, bool& ended) {
-  std::uint8_t* kept = bytes;
+// Stores the `n` bytes at `bytes` at `kept`, which has room for them, less the CR of each CR LF pair, the byte
+// after them being `after` (-1: none), up to the first 0x1A, which ends the text: `ended` is set then. Returns the
+// end of the bytes kept. Eight bytes at a time while they hold no 0x1A: the CRs of a word that come right before an
+// LF are taken out, highest first, and the word's kept bytes stored where the kept bytes end; the store stays within
+// the room of the bytes read.
+std::uint8_t* drop_pair_crs(const std::uint8_t* bytes, std::size_t n, int after, platform::LoopForm form,
+                            std::uint8_t* kept, bool& ended) {
   std::size_t i = 0;
 #if WAVCSV_AVX2_BUILT
   if (form == platform::LoopForm::avx2) i = drop_pair_crs_avx2(bytes, n, kept);
@@ -59,38 +60,35 @@ std::uint8_t* drop_pair_crs(std::uint8_t* bytes, std::size_t n, int after, platf
 
 }  // namespace
 
-void TextModeFilter::start(ByteSource& below) {
+void TextModeFilter::start(BlockReader& below) {
   below_ = &below;
   ended_ = false;
-  ahead_ = -1;
 }
 
-// Each turn reads the room left, then drops the CRs of its CR LF pairs where the bytes lie; a turn that gives
-// nothing (a CR of a pair alone in the room) leaves its LF for the next.
+// Each turn takes what the reader below holds, up to the room left, and stores it less the CRs of its CR LF pairs;
+// where the reader holds no more, it reads a block. A CR that is the last byte held waits for the byte after it.
 std::size_t TextModeFilter::read(std::uint8_t* out, std::size_t n) {
   std::size_t made = 0;
   while (made < n && !ended_) {
-    std::uint8_t* const bytes = out + made;
-    std::size_t have = 0;
-    if (ahead_ >= 0) {
-      bytes[have++] = static_cast<std::uint8_t>(ahead_);
-      ahead_ = -1;
+    std::size_t available = below_->available();
+    if (available == 0) available = below_->fill(1);
+    if (available == 0) {
+      ended_ = true;
+      break;
     }
-    const std::size_t wanted = n - made - have;
-    const std::size_t got = below_->read(bytes + have, wanted);
-    have += got;
-    bool below_ended = got < wanted;
-    if (have > 0 && bytes[have - 1] == '\r' && !below_ended) {
-      std::uint8_t next = 0;
-      if (below_->read(&next, 1) == 1) {
-        ahead_ = next;
+    const std::uint8_t* bytes = below_->pos();
+    std::size_t take = std::min(available, n - made);
+    if (take == available && bytes[take - 1] == '\r') {
+      if (take > 1) {
+        --take;
       } else {
-        below_ended = true;
+        available = below_->fill(2);
+        bytes = below_->pos();
       }
     }
-    const std::uint8_t* kept = drop_pair_crs(bytes, have, ahead_, form_, below_ended);
-    made += static_cast<std::size_t>(kept - bytes);
-    ended_ = below_ended;
+    const int after = take < available ? bytes[take] : -1;
+    made = static_cast<std::size_t>(drop_pair_crs(bytes, take, after, form_, out + made, ended_) - out);
+    below_->advance_to(bytes + take);
   }
   return made;
 }

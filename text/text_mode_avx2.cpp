@@ -31,8 +31,8 @@ constexpr std::array<std::uint64_t, 256> kept_order = make_kept_order();
 }  // namespace
 
 // Each half of the sixteen bytes is packed by its own shuffle (those of the high half moved to its bytes), then
-// stored where the kept bytes end; a store reaches no byte after the sixteen, which are read before it.
-WAVCSV_TARGET_AVX2 std::size_t drop_pair_crs_avx2(std::uint8_t* bytes, std::size_t n, std::uint8_t*& kept) {
+// stored where the kept bytes end; a store reaches no further than the sixteen bytes' own room.
+WAVCSV_TARGET_AVX2 std::size_t drop_pair_crs_avx2(const std::uint8_t* bytes, std::size_t n, std::uint8_t*& kept) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i end_of_text = _mm_set1_epi8(0x1A);
