@@ -252,8 +252,9 @@ struct Surrounding {
   Given input;
   Wiring in, out, err;
   Output output;
-  int stop_signal;  // 0: none; else sent once the ending's texts are shown (at its pause)
-  int code;         // the run's ending (a stopped run is ended by its signal instead)
+  int stop_signal;                   // 0: none; else sent once the ending's texts are shown (at its pause)
+  int code;                          // the run's ending (a stopped run is ended by its signal instead)
+  bool from_standard_input = false;  // the input named `-`, standard input a file that holds it
 };
 
 void PrintTo(const Surrounding& c, std::ostream* os) { *os << c.name; }
@@ -322,7 +323,9 @@ TEST_P(Surroundings, KeepTheOutputAsAnUnhinderedRunWritesIt) {
     ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
     options.while_running = [&out] { read_briefly(out); };
   }
-  ProgramRun r = run_program(path_of(c.program), {scratch / "in", out}, options);
+  const std::string given = c.from_standard_input ? read_file(scratch / "in") : "";
+  if (c.from_standard_input) options.input = given;
+  ProgramRun r = run_program(path_of(c.program), {c.from_standard_input ? "-" : scratch / "in", out}, options);
   EXPECT_EQ(r.code, c.stop_signal != 0 ? 128 + c.stop_signal : c.code);
   if (c.output == Output::fifo) {
     std::string message = write_failed(out);
@@ -348,6 +351,10 @@ const Surrounding surroundings[] = {
     {"dremlo_in_and_err_closed", dremlo_, Given::converts, closed, as_file, closed, Output::file, 0, 0},
     {"dremlo_out_and_err_closed", dremlo_, Given::converts, as_file, closed, closed, Output::file, 0, 0},
     {"dremlo_all_three_closed", dremlo_, Given::converts, closed, closed, closed, Output::file, 0, 0},
+    // No input file takes the place of standard error: the output would open on it.
+    {"vastik_err_closed_input_on_stdin", vastik_, Given::ends_early, as_file, as_file, closed, Output::file, 0, 13,
+     true},
+    {"dremlo_err_closed_input_on_stdin", dremlo_, Given::converts, as_file, as_file, closed, Output::file, 0, 0, true},
     // Readers that go: the console streams stay unchecked, the output's failure is reported.
     {"vastik_console_without_reader", vastik_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
     {"dremlo_console_without_reader", dremlo_, Given::over_a_pipe, as_file, unread, unread, Output::file, 0, 0},
