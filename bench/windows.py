@@ -23,6 +23,8 @@ import subprocess
 import sys
 import time
 
+from bench import log, mark, same_bytes, unlink  # bench.py, beside this script
+
 DEVNULL = subprocess.DEVNULL
 
 # Targets printed beside the figures.
@@ -31,20 +33,6 @@ DREMLO_EXE_READS = 50    # dremlo.exe's read calls on the CSV of 1 M samples bey
 NEW_TO_OLD = 0.5         # time of the .exe / time of the --old-windows one, at the larger size
 
 COUNT_RUNS = 3  # runs under strace per count (the median is shown): a Wine run's count may vary by a call or two
-
-
-def log(text):
-    print(text, file=sys.stderr, flush=True)
-
-
-def unlink(*paths):
-    for p in paths:
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(p)
-
-
-def mark(ok):
-    return "ok" if ok else "MISSED"
 
 
 def wine_environment(prefix):
@@ -143,10 +131,6 @@ def crlf_of(linux_csv, windows_csv):
     """Whether the .exe's CSV is the Linux CSV with every LF turned into CR LF, byte for byte."""
     with open(linux_csv, "rb") as a, open(windows_csv, "rb") as b:
         return a.read().replace(b"\n", b"\r\n") == b.read()
-
-
-def same_bytes(a, b):
-    return subprocess.run(["cmp", "-s", a, b]).returncode == 0
 
 
 def wine_version():
