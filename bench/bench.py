@@ -604,12 +604,17 @@ def dremlo_at_sizes(args, dremlo, old, vastik, notes):
     return lines
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__)
+def common_arguments(ap):
+    """The options that run.sh gives every script of the benchmark."""
     ap.add_argument("--bin", required=True, help="folder with the release vastik and dremlo")
     ap.add_argument("--gen", required=True, help="the make_wav generator")
     ap.add_argument("--scratch", required=True, help="folder for the generated files and the results")
     ap.add_argument("--runs", type=int, default=7, help="timed runs per figure (the median is shown)")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    common_arguments(ap)
     ap.add_argument("--samples", type=int, default=10_000_000)
     ap.add_argument("--big-samples", type=int, default=100_000_000, help="samples of the peak-memory file")
     ap.add_argument("--profile-samples", type=int, default=1_000_000, help="samples of the callgrind files")

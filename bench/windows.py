@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from bench import log, mark, same_bytes, unlink  # bench.py, beside this script
+from bench import common_arguments, log, mark, same_bytes, unlink  # bench.py, beside this script
 
 DEVNULL = subprocess.DEVNULL
 
@@ -173,10 +173,7 @@ def timed_rounds(contenders, runs):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--bin", required=True, help="folder with the release vastik and dremlo")
-    ap.add_argument("--gen", required=True, help="the make_wav generator")
-    ap.add_argument("--scratch", required=True, help="folder for the generated files and the results")
-    ap.add_argument("--runs", type=int, default=7, help="timed runs per figure (the median is shown)")
+    common_arguments(ap)
     ap.add_argument("--win-bin", default="build/windows/bin", help="folder with vastik.exe and dremlo.exe")
     ap.add_argument("--old-windows", help="folder with an older vastik.exe and dremlo.exe, timed beside them")
     ap.add_argument("--samples", type=int, default=10_000_000, help="samples of the larger timed files")
