@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange_text.h"
 #include "formats/csv_text.h"
 #include "loop_forms.h"
 #include "platform/loop_form.h"
@@ -18,18 +19,9 @@ namespace {
 
 using namespace std::string_literals;
 using testing_support::MemorySource;
+using testing_support::rest_of;
 using wavcsv::BlockReader;
 using wavcsv::FileForm;
-
-// All that `reader` hands out from here on.
-std::string rest_of(BlockReader& reader) {
-  std::string r;
-  while (reader.fill(1) > 0) {
-    r.append(reinterpret_cast<const char*>(reader.pos()), reader.available());
-    reader.advance_to(reader.end());
-  }
-  return r;
-}
 
 struct FilterRow {
   std::string bytes;

@@ -72,10 +72,7 @@ std::size_t TextModeFilter::read(std::uint8_t* out, std::size_t n) {
   while (made < n && !ended_) {
     std::size_t available = below_->available();
     if (available == 0) available = below_->fill(1);
-    if (available == 0) {
-      ended_ = true;
-      break;
-    }
+    if (available == 0) break;  // the input's end
     const std::uint8_t* bytes = below_->pos();
     std::size_t take = std::min(available, n - made);
     if (take == available && bytes[take - 1] == '\r') {

@@ -31,7 +31,7 @@ class TextModeFilter final : public ByteSource {
  private:
   platform::LoopForm form_;
   BlockReader* below_ = nullptr;
-  bool ended_ = false;
+  bool ended_ = false;  // at a 0x1A
 };
 
 #if WAVCSV_AVX2_BUILT

@@ -46,8 +46,8 @@ class Utf16Decoder final : public ByteSource {
 
 #if WAVCSV_AVX2_BUILT
 // The AVX2 way through runs of ASCII (utf16_decoder_avx2.cpp): the `units` at `in` (low byte first, or high byte
-// first when `big_endian`) as their low bytes at `out`, which may be `in` itself or lie before it, 32 units at a
-// time up to the first 32 that hold a unit beyond ASCII. Returns the number of units packed.
+// first when `big_endian`) as their low bytes at `out`, which may be `in` itself or lie before it, 128 units at a
+// time and then 32, up to the first 32 that hold a unit beyond ASCII. Returns the number of units packed.
 template <bool big_endian>
 WAVCSV_TARGET_AVX2 std::size_t pack_ascii_units_avx2(const std::uint8_t* in, std::size_t units, std::uint8_t* out);
 #endif
